@@ -1,0 +1,137 @@
+/* DOS services over the host file system: drives and paths, streams and low-level files,
+ * creation, deletion and search, free space, error numbers and the critical-error hook,
+ * the command interpreter, waits, exit and the heap.
+ *
+ * Paths are DOS paths ("C:\TC\INCLUDE", "install.sys", "..\X"); drive letters map to host
+ * directories (see dos_drives.cpp). Functions that fail record a DOS error number, which
+ * `dos_last_error` reports. */
+#ifndef PLATFORM_DOS_H
+#define PLATFORM_DOS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* DOS error numbers. */
+enum {
+    DOS_OK = 0,
+    DOS_FILE_NOT_FOUND = 2,
+    DOS_PATH_NOT_FOUND = 3,
+    DOS_TOO_MANY_FILES = 4,
+    DOS_ACCESS_DENIED = 5,
+    DOS_INVALID_HANDLE = 6,
+    DOS_NOT_ENOUGH_MEMORY = 8,
+    DOS_INVALID_DRIVE = 15,
+    DOS_NO_MORE_FILES = 18,
+    DOS_FILE_EXISTS = 80,
+    DOS_FAIL_ON_CRITICAL = 83
+};
+
+/* Critical-error codes handed to the critical-error handler. */
+enum {
+    DOS_CRIT_WRITE_PROTECTED = 0,
+    DOS_CRIT_UNKNOWN_UNIT = 1,
+    DOS_CRIT_DRIVE_NOT_READY = 2,
+    DOS_CRIT_WRITE_FAULT = 10,
+    DOS_CRIT_READ_FAULT = 11,
+    DOS_CRIT_GENERAL_FAILURE = 12
+};
+
+/* The DOS error number of the last failed call. */
+int16_t dos_last_error(void);
+
+/* Buffered binary streams: "r+b" (an existing, writable file), "rb", "wb". */
+typedef struct dos_stream dos_stream;
+dos_stream *dos_fopen(const char *path, const char *mode);
+/* Seeks to an absolute byte offset; 0 on success. */
+int dos_fseek(dos_stream *stream, int32_t offset);
+/* Return the number of whole items transferred. */
+size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream);
+size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream);
+/* Non-zero once a read has reached the end of the file. */
+int dos_feof(dos_stream *stream);
+int dos_fclose(dos_stream *stream);
+
+/* Low-level files. Return 0 or a DOS error number. Access 0 read, 1 write, 2 both. */
+int dos_open(const char *path, int access, int *handle);
+int dos_read(int handle, void *buffer, unsigned count, unsigned *transferred);
+int dos_close(int handle);
+/* The length of an open file in bytes, or -1. */
+int32_t dos_file_length(int handle);
+
+/* Creates a file with read and write permission (truncating an existing one, or failing
+ * with DOS_FILE_EXISTS when `only_new` is set and it exists). Returns 0 or an error. */
+int dos_create(const char *path, int only_new);
+/* Deletes a file; 0 on success, else a DOS error number. */
+int dos_delete(const char *path);
+/* Non-zero when the name exists (a directory counts). */
+int dos_exists(const char *path);
+
+/* File attributes as the directory search uses them. */
+enum {
+    DOS_ATTR_READ_ONLY = 0x01,
+    DOS_ATTR_HIDDEN = 0x02,
+    DOS_ATTR_SYSTEM = 0x04,
+    DOS_ATTR_DIRECTORY = 0x10,
+    DOS_ATTR_ARCHIVE = 0x20
+};
+
+/* One directory search: `name` holds the match in upper-case 8.3 form. The search state
+ * lives inside the record; a search that has reported its last match releases it. */
+struct dos_find {
+    char name[13];
+    uint8_t attributes;
+    uint32_t size;
+    void *state;
+};
+/* Return 0 and fill `record`, or DOS_NO_MORE_FILES / DOS_PATH_NOT_FOUND / ... */
+int dos_find_first(const char *pattern, int attributes, struct dos_find *record);
+int dos_find_next(struct dos_find *record);
+/* Ends a search early (safe on a finished search). */
+void dos_find_close(struct dos_find *record);
+
+/* The current drive, 1 for A. */
+int dos_current_drive(void);
+/* The current directory with drive letter and colon ("C:\" or "C:\TC"), at most `size` - 1
+ * characters. Returns 0 or a DOS error number. */
+int dos_current_directory(char *buffer, int size);
+
+struct dos_disk_space {
+    uint32_t available_clusters;
+    uint32_t sectors_per_cluster;
+    uint32_t bytes_per_sector;
+};
+/* For a drive number (1 for A, 0 for the current drive): 0 or DOS_INVALID_DRIVE. */
+int dos_free_space(int drive, struct dos_disk_space *space);
+
+/* The handler DOS calls on a device fault with the critical-error code; the failing call
+ * then fails back to the program with DOS_FAIL_ON_CRITICAL. */
+typedef void (*dos_critical_handler)(int code);
+void dos_set_critical_handler(dos_critical_handler handler);
+
+/* Runs a command line (at most 123 characters) through the interpreter named by COMSPEC.
+ * Returns its exit status, or -1 when COMSPEC is missing or empty, the line is too long or
+ * the interpreter cannot be started. */
+int dos_run_command(const char *line);
+
+/* Waits a number of milliseconds. */
+void dos_delay(unsigned milliseconds);
+/* Ends the program; the front end restores the terminal first. */
+__attribute__((noreturn)) void dos_exit(int status);
+
+/* Files that must not outlive the program: removed when a signal ends it. */
+void dos_remove_on_abort(const char *path);
+void dos_forget_on_abort(const char *path);
+
+/* The heap. Returns 0 when the request fails. */
+void *dos_alloc(size_t size);
+void dos_free(void *block);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

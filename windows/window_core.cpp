@@ -1,0 +1,339 @@
+// The library's state, its start and end, the error convention and block I/O on named
+// files.
+//
+// The swap files are pre-sized when the library starts, so that opening a window later
+// never needs new disk space; every file operation opens its file, works and closes it
+// again, so no file stays open between calls.
+#include "windows/window_core.h"
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "windows/window_drawing.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+uint8_t *screen_work = nullptr;
+uint8_t *screen_save = nullptr;
+char *page_buffer = nullptr;
+char *text_buffer = nullptr;
+char *home_dir = nullptr;
+char *win_path = nullptr;
+char *menu_path = nullptr;
+char *screen_path = nullptr;
+
+window_param_pair active_pair = {};
+window_param_pair snapshot_pair = {};
+int16_t current_slot = 0;
+int16_t printer_port = 0;
+int16_t last_error = 0;
+
+namespace {
+
+constexpr int page_text_size = 4800;
+constexpr int path_buffer_size = 255;
+
+// The library's buffers in the order they are allocated, with their sizes.
+struct buffer_entry {
+    void **pointer;
+    size_t size;
+};
+
+const std::array<buffer_entry, 8> library_buffers{{
+    {reinterpret_cast<void **>(&screen_work), SLOT_RECORD_SIZE},
+    {reinterpret_cast<void **>(&screen_save), SLOT_RECORD_SIZE},
+    {reinterpret_cast<void **>(&page_buffer), 4880},
+    {reinterpret_cast<void **>(&text_buffer), TEXT_RECORD_SIZE},
+    {reinterpret_cast<void **>(&home_dir), 80},
+    {reinterpret_cast<void **>(&win_path), path_buffer_size},
+    {reinterpret_cast<void **>(&menu_path), path_buffer_size},
+    {reinterpret_cast<void **>(&screen_path), path_buffer_size},
+}};
+
+// The swap files in the order they are created, each with its record size and the
+// messages of its failures.
+struct swap_file {
+    char **path;
+    const char *name;
+    const char *open_failed;
+    const char *write_failed;
+};
+
+const std::array<swap_file, 3> swap_files{{
+    {&win_path, "\\win.dat", "Can't open WIN.DAT file in init_window",
+     "Write error WIN.DAT file in init_window"},
+    {&menu_path, "\\menutemp.dat", "Can't open MENUTEMP.DAT file in init_window",
+     "Write error MENUTEMP.DAT file in init_window"},
+    {&screen_path, "\\screen.dat", "Can't open SCREEN.DAT file in init_window",
+     "Write error SCREEN.DAT file in init_window"},
+}};
+
+bool allocate_buffers() {
+    bool all_obtained = true;
+    for (const buffer_entry &buffer : library_buffers) {
+        *buffer.pointer = dos_alloc(buffer.size);
+        all_obtained = all_obtained && *buffer.pointer != nullptr;
+    }
+    return all_obtained;
+}
+
+void release_buffers() {
+    for (const buffer_entry &buffer : library_buffers) {
+        dos_free(*buffer.pointer);
+        *buffer.pointer = nullptr;
+    }
+}
+
+void delete_swap_files() {
+    for (const swap_file &file : swap_files) {
+        if (*file.path) {
+            dos_delete(*file.path);
+            dos_forget_on_abort(*file.path);
+        }
+    }
+}
+
+[[noreturn]] void fail_init(const char *message, bool swap_files_made) {
+    con_printf("%s", message);
+    if (swap_files_made) {
+        delete_swap_files();
+    }
+    release_buffers();
+    dos_exit(1);
+}
+
+// The bar on row 25 is drawn through a buffer of its own when `screen_work` itself could
+// not be obtained.
+[[noreturn]] void fail_memory() {
+    static std::array<uint8_t, SLOT_RECORD_SIZE> emergency_work;
+    uint8_t *obtained_work = screen_work;
+    if (!screen_work) {
+        screen_work = emergency_work.data();
+    }
+    draw_window(1, 25, 80, 25, 0, 0, 14, 4, 0, 0, 0, 0, 0);
+    move_cursor(3, 1);
+    con_printf("Not enough memory in init_window");
+    screen_work = obtained_work;
+    release_buffers();
+    dos_exit(1);
+}
+
+// Drive numbers count from 1 for A; letters outside A to G stand for the current drive.
+int drive_to_test(const char *drive) {
+    const int letter = std::toupper(static_cast<unsigned char>(drive[0]));
+    if (letter >= 'A' && letter <= 'G') {
+        return letter - 'A' + 1;
+    }
+    return dos_current_drive();
+}
+
+// Record units of 4056 bytes; the product is formed wide, so that a large host disk cannot
+// wrap it.
+uint64_t free_record_units(int drive) {
+    dos_disk_space space{};
+    if (dos_free_space(drive, &space) != 0) {
+        return 0;
+    }
+    return uint64_t{space.available_clusters} * space.bytes_per_sector *
+           space.sectors_per_cluster / SLOT_RECORD_SIZE;
+}
+
+std::string upper_cased(const char *text) {
+    std::string upper(text);
+    for (char &c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return upper;
+}
+
+// Another drive from A to G puts the swap files in its root; anything else puts them in
+// the current directory.
+std::string swap_directory(const char *drive, int tested_drive) {
+    const std::string upper = upper_cased(drive);
+    if (upper >= "A" && upper <= "G" && tested_drive != dos_current_drive()) {
+        return upper + ":";
+    }
+    dos_current_directory(home_dir, 80);
+    const size_t length = std::strlen(home_dir);
+    if (length > 0 && home_dir[length - 1] == '\\') {
+        home_dir[length - 1] = '\0';
+    }
+    return home_dir;
+}
+
+void name_swap_files(const std::string &directory) {
+    for (const swap_file &file : swap_files) {
+        const std::string path = directory + file.name;
+        std::snprintf(*file.path, path_buffer_size, "%s", path.c_str());
+    }
+}
+
+void create_swap_file(const swap_file &file, int records, size_t record_size) {
+    dos_remove_on_abort(*file.path);
+    dos_create(*file.path, 0);
+    dos_stream *stream = dos_fopen(*file.path, "r+b");
+    if (!stream) {
+        fail_init(file.open_failed, true);
+    }
+    for (int record = 0; record < records; ++record) {
+        if (dos_fwrite(screen_work, record_size, 1, stream) != 1) {
+            dos_fclose(stream);
+            fail_init(file.write_failed, true);
+        }
+    }
+    dos_fclose(stream);
+}
+
+// Runs one stream operation of a block transfer: on failure it records the error, closes
+// the files and yields `last_error`.
+struct open_files {
+    dos_stream *first = nullptr;
+    dos_stream *second = nullptr;
+
+    int16_t fail(dos_stream *failed) {
+        check_stream(failed);
+        close();
+        return last_error;
+    }
+    void close() {
+        if (first) {
+            dos_fclose(first);
+        }
+        if (second) {
+            dos_fclose(second);
+        }
+        first = second = nullptr;
+    }
+};
+
+} // namespace
+
+extern "C" {
+
+int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive,
+                    int16_t printer) {
+    dos_set_critical_handler(critical_error_handler);
+    printer_port = static_cast<int16_t>(printer - 1);
+    if (!allocate_buffers()) {
+        fail_memory();
+    }
+    clear_page();
+    std::memset(screen_work, 0, SCREEN_IMAGE_SIZE);
+    std::memset(screen_save, 0, SCREEN_IMAGE_SIZE);
+    std::memset(text_buffer, 0, TEXT_RECORD_SIZE);
+    win_path[0] = menu_path[0] = screen_path[0] = '\0';
+
+    const uint32_t needed = static_cast<uint32_t>(n_w + 1) + static_cast<uint32_t>(n_m / 2) +
+                            static_cast<uint32_t>(n_s + 1);
+    const int tested_drive = drive_to_test(drive);
+    if (needed > free_record_units(tested_drive)) {
+        fail_init("Not enough disks space in init_window", false);
+    }
+
+    name_swap_files(swap_directory(drive, tested_drive));
+    create_swap_file(swap_files[0], n_w + 1, SLOT_RECORD_SIZE);
+    create_swap_file(swap_files[1], n_m, TEXT_RECORD_SIZE);
+    create_swap_file(swap_files[2], n_s + 1, SLOT_RECORD_SIZE);
+    return 0;
+}
+
+int16_t end_window(void) {
+    delete_swap_files();
+    release_buffers();
+    return 0;
+}
+
+void critical_error_handler(int code) { last_error = static_cast<int16_t>(code & 0xff); }
+
+int16_t check_stream(struct dos_stream *stream) {
+    if (last_error == 0) {
+        last_error = dos_last_error();
+    }
+    if (stream && dos_feof(stream)) {
+        last_error = -1;
+        return 1;
+    }
+    return 0;
+}
+
+int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset) {
+    last_error = 0;
+    open_files files;
+    files.first = dos_fopen(name, "r+b");
+    if (!files.first) {
+        return files.fail(nullptr);
+    }
+    if (dos_fseek(files.first, offset) != 0 || dos_fread(buffer, 1, length, files.first) != length) {
+        return files.fail(files.first);
+    }
+    files.close();
+    return 0;
+}
+
+int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset) {
+    last_error = 0;
+    open_files files;
+    files.first = dos_fopen(name, "r+b");
+    if (!files.first) {
+        return files.fail(nullptr);
+    }
+    if (dos_fseek(files.first, offset) != 0 ||
+        dos_fwrite(buffer, 1, length, files.first) != length) {
+        return files.fail(files.first);
+    }
+    files.close();
+    return 0;
+}
+
+int16_t copy_block(void *buffer, const char *source, int32_t source_offset,
+                   const char *destination, int32_t destination_offset, uint16_t length) {
+    last_error = 0;
+    open_files files;
+    files.first = dos_fopen(source, "r+b");
+    if (!files.first) {
+        return files.fail(nullptr);
+    }
+    files.second = dos_fopen(destination, "r+b");
+    if (!files.second) {
+        return files.fail(nullptr);
+    }
+    if (dos_fseek(files.first, source_offset) != 0) {
+        return files.fail(files.first);
+    }
+    if (dos_fseek(files.second, destination_offset) != 0) {
+        return files.fail(files.second);
+    }
+    if (dos_fread(buffer, 1, length, files.first) != length) {
+        return files.fail(files.first);
+    }
+    if (dos_fwrite(buffer, 1, length, files.second) != length) {
+        return files.fail(files.second);
+    }
+    files.close();
+    return 0;
+}
+
+void swap_path_exchange(char *path, int16_t selector) {
+    if (selector < 0 || selector > 2) {
+        return;
+    }
+    char *work = static_cast<char *>(dos_alloc(257));
+    if (!work) {
+        return;
+    }
+    char *library_path = *swap_files[static_cast<size_t>(selector)].path;
+    std::snprintf(work, 257, "%s", library_path);
+    std::snprintf(library_path, path_buffer_size, "%s", path);
+    std::snprintf(path, path_buffer_size, "%s", work);
+    dos_free(work);
+}
+
+int16_t clear_page(void) {
+    std::memset(page_buffer, ' ', page_text_size);
+    page_buffer[page_text_size] = '\0';
+    return 0;
+}
+
+} // extern "C"
