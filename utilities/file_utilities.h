@@ -1,0 +1,24 @@
+/* File utilities: make sure a file exists, copy a file through the screen work buffer,
+ * collect the names that match a pattern. */
+#ifndef UTILITIES_FILE_UTILITIES_H
+#define UTILITIES_FILE_UTILITIES_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* 0 when the name existed (a directory counts), 1 when an empty file was created. */
+int16_t ensure_file(const char *name);
+/* 0 when copied, else `last_error`; a failed copy leaves no destination behind. */
+int16_t copy_file(const char *source, const char *destination);
+/* Stores up to `count` matches of `pattern` (the first match always) as 13-byte slots of
+ * upper-case 8.3 names in `names`. 0 when something matched, 1 when nothing did. */
+int16_t find_file(char *names, int16_t count, const char *pattern);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
