@@ -16,6 +16,7 @@ required=(
   zip:zip
   unzip:unzip
   tmux:tmux
+  python3:python3
 )
 
 missing=()
