@@ -1,0 +1,32 @@
+/* What the unpacking and deinstall runs do outside the script: the screen snapshot,
+ * command lines through the command interpreter, deleting and searching files. The runs
+ * call them only through `run_services`, so that a test can put its own in their place. */
+#ifndef INSTALLER_RUN_SERVICES_H
+#define INSTALLER_RUN_SERVICES_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct run_services_table {
+    void (*save_screen)(void);
+    void (*restore_screen)(void);
+    /* The exit status of the command line; 0 is success. */
+    int (*run_command)(const char *line);
+    /* 0 when the file was deleted. */
+    int (*delete_file)(const char *path);
+    /* As `find_file`: 0 and the first `count` names when something matched, else 1. */
+    int16_t (*find_file)(char *names, int16_t count, const char *pattern);
+} run_services_table;
+
+/* Starts out as the screen snapshots, the command interpreter, the DOS deletion and the
+ * library's `find_file`. */
+extern run_services_table run_services;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
