@@ -1,0 +1,116 @@
+// File utilities: existence, copying through the screen work buffer, and the directory
+// search.
+#include "utilities/file_utilities.h"
+
+#include "platform/dos.h"
+#include "windows/window_core.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The copy moves the data through the screen image part of the work buffer, so that it
+// needs no memory of its own.
+constexpr int32_t copy_chunk = SCREEN_IMAGE_SIZE;
+
+constexpr int name_slot_size = 13;
+
+// The library's one directory search.
+dos_find search_record;
+
+void store_name(char *names, int slot) {
+    std::memcpy(names + name_slot_size * slot, search_record.name, name_slot_size);
+}
+
+// The length of a file, through a handle of its own, since a stream does not tell it; -1
+// when it cannot be had.
+int32_t file_length(const char *name) {
+    int handle = 0;
+    if (dos_open(name, 0, &handle) != 0) {
+        return -1;
+    }
+    const int32_t length = dos_file_length(handle);
+    dos_close(handle);
+    return length;
+}
+
+// A copy that failed half-way is removed, so no partial destination remains.
+int16_t abandon_copy(dos_stream *failed, dos_stream *source, dos_stream *destination,
+                     const char *destination_name) {
+    check_stream(failed);
+    dos_fclose(source);
+    dos_fclose(destination);
+    dos_delete(destination_name);
+    return last_error;
+}
+
+} // namespace
+
+extern "C" {
+
+int16_t ensure_file(const char *name) {
+    if (dos_exists(name)) {
+        return 0;
+    }
+    dos_create(name, 1);
+    return 1;
+}
+
+int16_t copy_file(const char *source, const char *destination) {
+    if (!dos_exists(destination)) {
+        dos_create(destination, 1);
+    }
+    last_error = 0;
+    dos_stream *from = dos_fopen(source, "rb");
+    if (!from) {
+        check_stream(nullptr);
+        return last_error;
+    }
+    dos_stream *to = dos_fopen(destination, "wb");
+    if (!to) {
+        check_stream(nullptr);
+        dos_fclose(from);
+        return last_error;
+    }
+    const int32_t length = file_length(source);
+    if (length < 0) {
+        return abandon_copy(from, from, to, destination);
+    }
+    // An empty source gives an empty copy: an empty file is a valid file.
+    for (int32_t left = length; left > 0; left -= copy_chunk) {
+        const auto chunk = static_cast<size_t>(std::min(left, copy_chunk));
+        if (dos_fread(screen_work, 1, chunk, from) != chunk) {
+            return abandon_copy(from, from, to, destination);
+        }
+        if (dos_fwrite(screen_work, 1, chunk, to) != chunk) {
+            return abandon_copy(to, from, to, destination);
+        }
+    }
+    dos_fclose(from);
+    // The last buffered bytes reach the disk only now; a failure here is a failed write.
+    if (dos_fclose(to) != 0) {
+        check_stream(nullptr);
+        dos_delete(destination);
+        return last_error;
+    }
+    return 0;
+}
+
+int16_t find_file(char *names, int16_t count, const char *pattern) {
+    last_error = 0;
+    if (dos_find_first(pattern, DOS_ATTR_READ_ONLY, &search_record) != 0) {
+        return 1;
+    }
+    store_name(names, 0);
+    for (int stored = 1; stored < count; ++stored) {
+        if (dos_find_next(&search_record) != 0) {
+            break;
+        }
+        store_name(names, stored);
+    }
+    dos_find_close(&search_record);
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,331 @@
+// Window slots in WIN.DAT and screen snapshots in SCREEN.DAT.
+//
+// The parameters in a record are written word by word in little-endian order, so that the
+// files mean the same whatever the host's layout of `window_param_pair`.
+#include "windows/window_slots.h"
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "windows/window_core.h"
+#include "windows/window_drawing.h"
+
+#include <array>
+
+namespace {
+
+using packed_pair = std::array<uint8_t, SLOT_PAIR_SIZE>;
+
+// The fields of `window_params` in their order on disk.
+constexpr std::array<int16_t window_params::*, 14> param_fields{
+    &window_params::left,      &window_params::top,         &window_params::right,
+    &window_params::bottom,    &window_params::frame_style, &window_params::shadow_kind,
+    &window_params::fg,        &window_params::bg,          &window_params::shadow_side,
+    &window_params::shadow_fg, &window_params::shadow_bg,   &window_params::frame_char,
+    &window_params::fill_char, &window_params::slot,
+};
+
+void pack_params(const window_params &params, uint8_t *bytes) {
+    for (int16_t window_params::*field : param_fields) {
+        const auto word = static_cast<uint16_t>(params.*field);
+        *bytes++ = static_cast<uint8_t>(word & 0xff);
+        *bytes++ = static_cast<uint8_t>(word >> 8);
+    }
+}
+
+void unpack_params(const uint8_t *bytes, window_params &params) {
+    for (int16_t window_params::*field : param_fields) {
+        params.*field = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
+        bytes += 2;
+    }
+}
+
+packed_pair pack_pair(const window_param_pair &pair) {
+    packed_pair bytes{};
+    pack_params(pair.previous, bytes.data());
+    pack_params(pair.current, bytes.data() + SLOT_PAIR_SIZE / 2);
+    return bytes;
+}
+
+void unpack_pair(const packed_pair &bytes, window_param_pair &pair) {
+    unpack_params(bytes.data(), pair.previous);
+    unpack_params(bytes.data() + SLOT_PAIR_SIZE / 2, pair.current);
+}
+
+int32_t slot_offset(int16_t slot) {
+    return int32_t{SLOT_RECORD_SIZE} * slot;
+}
+
+// One record of a swap file, opened "r+b" and positioned at its offset for the transfers
+// of one operation. After the first failure `check_stream` has recorded it and the later
+// transfers do nothing; the file is closed at the latest when the object goes.
+class record_stream {
+  public:
+    record_stream(const char *path, int32_t offset) {
+        last_error = 0;
+        stream_ = dos_fopen(path, "r+b");
+        if (!stream_) {
+            check_stream(nullptr);
+            failed_ = true;
+        } else if (dos_fseek(stream_, offset) != 0) {
+            fail();
+        }
+    }
+    record_stream(const record_stream &) = delete;
+    record_stream &operator=(const record_stream &) = delete;
+    ~record_stream() { close(); }
+
+    bool good() const { return !failed_; }
+    int16_t result() const { return failed_ ? last_error : 0; }
+
+    bool read(void *buffer, size_t size) {
+        if (!failed_ && dos_fread(buffer, 1, size, stream_) != size) {
+            fail();
+        }
+        return !failed_;
+    }
+    bool write(const void *buffer, size_t size) {
+        if (!failed_ && dos_fwrite(buffer, 1, size, stream_) != size) {
+            fail();
+        }
+        return !failed_;
+    }
+    void close() {
+        if (stream_) {
+            dos_fclose(stream_);
+            stream_ = nullptr;
+        }
+    }
+
+  private:
+    void fail() {
+        check_stream(stream_);
+        failed_ = true;
+    }
+
+    dos_stream *stream_ = nullptr;
+    bool failed_ = false;
+};
+
+void copy_screen_to(uint8_t *image) {
+    con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, image);
+}
+void copy_work_to_screen() {
+    con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+}
+
+// The console takes the text window and attribute of the window `params` describes.
+void enter_window(const window_params &params) {
+    con_set_attribute(params.fg + 16 * params.bg);
+    con_set_window(params.left, params.top, params.right, params.bottom);
+}
+
+window_params params_of(int16_t slot, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                        int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
+                        int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg,
+                        int16_t frame_char, int16_t fill_char) {
+    return {left, top,         right,     bottom,    frame_style, shadow_kind, fg,
+            bg,   shadow_side, shadow_fg, shadow_bg, frame_char,  fill_char,   slot};
+}
+
+void draw_window_of(const window_params &w) {
+    draw_window(w.left, w.top, w.right, w.bottom, w.frame_style, w.shadow_kind, w.fg, w.bg,
+                w.shadow_side, w.shadow_fg, w.shadow_bg, w.frame_char, w.fill_char);
+}
+
+// While a window moves, `screen_save` is scratch; the snapshot it holds waits in SCREEN.DAT
+// record 0.
+int16_t park_snapshot() {
+    record_stream file(screen_path, 0);
+    const packed_pair pair = pack_pair(snapshot_pair);
+    file.write(screen_save, SCREEN_IMAGE_SIZE);
+    file.write(pair.data(), pair.size());
+    return file.result();
+}
+
+int16_t unpark_snapshot() {
+    const int16_t image_failed = read_file(screen_save, screen_path, SCREEN_IMAGE_SIZE, 0);
+    if (image_failed != 0) {
+        return image_failed;
+    }
+    packed_pair pair{};
+    const int16_t pair_failed =
+        read_file(pair.data(), screen_path, SLOT_PAIR_SIZE, SLOT_PAIR_OFFSET);
+    if (pair_failed != 0) {
+        return pair_failed;
+    }
+    unpack_pair(pair, snapshot_pair);
+    return 0;
+}
+
+bool on_screen(int column, int row) {
+    return column >= 1 && column <= CON_COLUMNS && row >= 1 && row <= CON_ROWS;
+}
+
+// Copies the cells of the window at `from` in `screen_save` to its place `to` in
+// `screen_work`, frame and contents, character and attribute; cells off the screen stay.
+void carry_window_cells(const window_params &from, const window_params &to) {
+    for (int row = to.top; row <= to.bottom; ++row) {
+        for (int column = to.left; column <= to.right; ++column) {
+            const int old_column = column - to.left + from.left;
+            const int old_row = row - to.top + from.top;
+            if (!on_screen(column, row) || !on_screen(old_column, old_row)) {
+                continue;
+            }
+            const int cell = 160 * (row - 1) + 2 * (column - 1);
+            const int old_cell = 160 * (old_row - 1) + 2 * (old_column - 1);
+            screen_work[cell] = screen_save[old_cell];
+            screen_work[cell + 1] = screen_save[old_cell + 1];
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int16_t win_slot_write(int16_t slot) {
+    record_stream file(win_path, slot_offset(slot));
+    const packed_pair pair = pack_pair(active_pair);
+    file.write(screen_work, SCREEN_IMAGE_SIZE);
+    file.write(pair.data(), pair.size());
+    return file.result();
+}
+
+int16_t win_slot_read(int16_t slot) {
+    record_stream file(win_path, slot_offset(slot));
+    packed_pair pair{};
+    if (file.read(screen_work, SCREEN_IMAGE_SIZE) && file.read(pair.data(), pair.size())) {
+        unpack_pair(pair, active_pair);
+    }
+    return file.result();
+}
+
+int16_t screen_slot_write(int16_t slot) {
+    record_stream file(screen_path, slot_offset(slot));
+    if (!file.good()) {
+        return file.result();
+    }
+    copy_screen_to(screen_work);
+    const packed_pair pair = pack_pair(active_pair);
+    file.write(screen_work, SCREEN_IMAGE_SIZE);
+    file.write(pair.data(), pair.size());
+    return file.result();
+}
+
+int16_t screen_slot_read(int16_t slot) {
+    record_stream file(screen_path, slot_offset(slot));
+    packed_pair pair{};
+    const bool read =
+        file.read(screen_work, SCREEN_IMAGE_SIZE) && file.read(pair.data(), pair.size());
+    file.close();
+    if (!read) {
+        return file.result();
+    }
+    unpack_pair(pair, active_pair);
+    copy_work_to_screen();
+    enter_window(active_pair.current);
+    return 0;
+}
+
+int16_t open_window(int16_t slot, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                    int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
+                    int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char,
+                    int16_t fill_char) {
+    copy_screen_to(screen_work);
+    active_pair.previous = active_pair.current;
+    active_pair.current = params_of(slot, left, top, right, bottom, frame_style, shadow_kind, fg,
+                                    bg, shadow_side, shadow_fg, shadow_bg, frame_char, fill_char);
+    const int16_t failed = win_slot_write(slot);
+    if (failed != 0) {
+        return failed;
+    }
+    draw_window_of(active_pair.current);
+    if (slot != 0) {
+        current_slot = slot;
+    }
+    return 0;
+}
+
+int16_t close_window(int16_t slot) {
+    const int16_t failed = win_slot_read(slot);
+    if (failed != 0) {
+        return failed;
+    }
+    copy_work_to_screen();
+    active_pair.current = active_pair.previous;
+    current_slot = active_pair.current.slot;
+    enter_window(active_pair.current);
+    return 0;
+}
+
+int16_t define_window(int16_t slot, int16_t left, int16_t top, int16_t right, int16_t bottom,
+                      int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
+                      int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char,
+                      int16_t fill_char) {
+    active_pair.current = params_of(slot, left, top, right, bottom, frame_style, shadow_kind, fg,
+                                    bg, shadow_side, shadow_fg, shadow_bg, frame_char, fill_char);
+    return win_slot_write(slot);
+}
+
+// The slot's parameters are read through `active_pair`, which SCREEN.DAT slot 0 then puts
+// back together with the screen, so that the window opens over the present state.
+int16_t show_window(int16_t slot) {
+    int16_t failed = screen_slot_write(0);
+    if (failed != 0) {
+        return failed;
+    }
+    failed = win_slot_read(slot);
+    if (failed != 0) {
+        return failed;
+    }
+    const window_params w = active_pair.current;
+    failed = screen_slot_read(0);
+    if (failed != 0) {
+        return failed;
+    }
+    return open_window(slot, w.left, w.top, w.right, w.bottom, w.frame_style, w.shadow_kind, w.fg,
+                       w.bg, w.shadow_side, w.shadow_fg, w.shadow_bg, w.frame_char, w.fill_char);
+}
+
+int16_t hide_window(int16_t slot) {
+    return close_window(slot);
+}
+
+// The window is closed, its slot rewritten with the background and the new place, drawn
+// there afresh (frame, fill and shadow) and then given the cells it showed at the old place.
+int16_t move_window(int16_t x, int16_t y) {
+    con_text_info before{};
+    con_get_text_info(&before);
+    const window_param_pair kept = active_pair;
+    const window_params &old_place = kept.current;
+
+    const int16_t park_failed = park_snapshot();
+    if (park_failed != 0) {
+        return park_failed;
+    }
+    copy_screen_to(screen_save);
+    close_window(current_slot);
+
+    active_pair.previous = active_pair.current;
+    window_params &moved = active_pair.current;
+    moved = old_place;
+    moved.left = x;
+    moved.top = y;
+    moved.right = static_cast<int16_t>(x + old_place.right - old_place.left);
+    moved.bottom = static_cast<int16_t>(y + old_place.bottom - old_place.top);
+    const int16_t write_failed = win_slot_write(moved.slot);
+    if (write_failed != 0) {
+        // A move that cannot be recorded must not cost the caller the snapshot.
+        unpark_snapshot();
+        last_error = write_failed;
+        return write_failed;
+    }
+    draw_window_of(moved);
+    carry_window_cells(old_place, moved);
+    current_slot = moved.slot;
+    copy_work_to_screen();
+    con_move_cursor(before.cursor_x, before.cursor_y);
+    return unpark_snapshot();
+}
+
+} // extern "C"
