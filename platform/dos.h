@@ -18,14 +18,18 @@ extern "C" {
 /* DOS error numbers. */
 enum {
     DOS_OK = 0,
+    DOS_INVALID_FUNCTION = 1,
     DOS_FILE_NOT_FOUND = 2,
     DOS_PATH_NOT_FOUND = 3,
     DOS_TOO_MANY_FILES = 4,
     DOS_ACCESS_DENIED = 5,
     DOS_INVALID_HANDLE = 6,
     DOS_NOT_ENOUGH_MEMORY = 8,
+    DOS_INVALID_ACCESS = 12,
     DOS_INVALID_DRIVE = 15,
     DOS_NO_MORE_FILES = 18,
+    DOS_GENERAL_FAILURE = 31,
+    DOS_DISK_FULL = 39, /* a write came back short: the disk is full */
     DOS_FILE_EXISTS = 80,
     DOS_FAIL_ON_CRITICAL = 83
 };
@@ -79,18 +83,26 @@ enum {
     DOS_ATTR_ARCHIVE = 0x20
 };
 
-/* One directory search: `name` holds the match in upper-case 8.3 form. The search state
- * lives inside the record; a search that has reported its last match releases it. */
+/* One directory search: `name` holds the match in upper-case 8.3 form, `attributes` its
+ * attributes and `size` its length. The rest is the search itself, kept in the record as DOS
+ * keeps it in its own, so a search holds nothing else and may simply be dropped. Matches
+ * come in the byte order of their names. */
+enum { DOS_FIND_DIRECTORY_SIZE = 1024 };
 struct dos_find {
     char name[13];
     uint8_t attributes;
     uint32_t size;
-    void *state;
+    uint8_t search_attributes;
+    char search_template[11];                /* name and extension, 8 + 3 positions */
+    char directory[DOS_FIND_DIRECTORY_SIZE]; /* the host directory searched */
 };
-/* Return 0 and fill `record`, or DOS_NO_MORE_FILES / DOS_PATH_NOT_FOUND / ... */
+/* Return 0 and fill `record`, or DOS_NO_MORE_FILES (nothing matches, or no further match),
+ * DOS_PATH_NOT_FOUND (no such directory), DOS_INVALID_DRIVE.
+ * Ordinary and read-only files always match; hidden and system files and directories only
+ * when `attributes` holds their bit. */
 int dos_find_first(const char *pattern, int attributes, struct dos_find *record);
 int dos_find_next(struct dos_find *record);
-/* Ends a search early (safe on a finished search). */
+/* Ends a search early: find-next then reports no more files. */
 void dos_find_close(struct dos_find *record);
 
 /* The current drive, 1 for A. */

@@ -1,0 +1,330 @@
+// Streams and low-level files, creation, deletion and the existence test over the host file
+// system.
+//
+// A file is read-only, as DOS sees it, when its owner may not write it. Opening it for
+// update, truncating it or deleting it fails with DOS_ACCESS_DENIED for every user, root
+// included, as DOS refuses it whoever asks.
+//
+// A stream keeps no buffer of its own: every read and write goes to the file at once, so a
+// device fault shows at the very call that met it.
+#include "platform/dos.h"
+#include "platform/dos_host.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+struct dos_stream {
+    int fd;
+    bool at_end;
+};
+
+namespace {
+
+using platform::dos::dos_call;
+using platform::dos::fail;
+using platform::dos::fail_host;
+using platform::dos::host_path;
+using platform::dos::injected_fault;
+using platform::dos::resolve;
+
+constexpr mode_t new_file_permissions = 0666;
+
+bool read_only(const struct stat &info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+// Why an existing host file cannot be opened for writing, or 0.
+int refusal_to_write(const std::string &path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    if (S_ISDIR(info.st_mode) || read_only(info)) {
+        return DOS_ACCESS_DENIED;
+    }
+    return 0;
+}
+
+// Opens a DOS path on the host; returns the descriptor, or -1 with the error recorded.
+// `writing` refuses read-only files and directories; `creating` makes a missing file.
+int open_host(dos_call kind, const char *dos_path, int flags) {
+    if (const int fault = injected_fault(kind)) {
+        fail_host(kind, fault);
+        return -1;
+    }
+    const host_path file = resolve(dos_path);
+    if (file.error != 0) {
+        fail(file.error);
+        return -1;
+    }
+    const bool creating = (flags & O_CREAT) != 0;
+    if (!file.exists && !creating) {
+        fail(DOS_FILE_NOT_FOUND);
+        return -1;
+    }
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        if (const int refusal = refusal_to_write(file.path)) {
+            fail(refusal);
+            return -1;
+        }
+    }
+    const int fd = ::open(file.path.c_str(), flags | O_CLOEXEC, new_file_permissions);
+    if (fd < 0) {
+        fail_host(kind, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        fail(DOS_ACCESS_DENIED);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads up to `count` bytes; the number read, or -1 on an error (recorded).
+ssize_t read_fully(int fd, char *buffer, size_t count, bool &at_end) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(fd, buffer + done, count - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail_host(dos_call::read, errno);
+            return done > 0 ? static_cast<ssize_t>(done) : -1;
+        }
+        if (got == 0) {
+            at_end = true;
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Writes `count` bytes; the number written (short on a full disk or an error, recorded).
+size_t write_fully(int fd, const char *buffer, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(fd, buffer + done, count - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            fail_host(dos_call::write, put < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return done;
+}
+
+bool product_fits(size_t size, size_t count) {
+    return size == 0 || count <= std::numeric_limits<size_t>::max() / size;
+}
+
+int open_flags_for_mode(const char *mode) {
+    if (std::strcmp(mode, "r+b") == 0) {
+        return O_RDWR;
+    }
+    if (std::strcmp(mode, "rb") == 0) {
+        return O_RDONLY;
+    }
+    if (std::strcmp(mode, "wb") == 0) {
+        return O_WRONLY | O_CREAT | O_TRUNC;
+    }
+    return -1;
+}
+
+int open_flags_for_access(int access) {
+    switch (access) {
+    case 0:
+        return O_RDONLY;
+    case 1:
+        return O_WRONLY;
+    case 2:
+        return O_RDWR;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+dos_stream *dos_fopen(const char *path, const char *mode) {
+    const int flags = open_flags_for_mode(mode);
+    if (flags < 0) {
+        fail(DOS_INVALID_ACCESS);
+        return nullptr;
+    }
+    const int fd = open_host(dos_call::open, path, flags);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return new dos_stream{fd, false};
+}
+
+int dos_fseek(dos_stream *stream, int32_t offset) {
+    if (const int fault = injected_fault(dos_call::seek)) {
+        return fail_host(dos_call::seek, fault);
+    }
+    if (::lseek(stream->fd, offset, SEEK_SET) < 0) {
+        return fail_host(dos_call::seek, errno);
+    }
+    stream->at_end = false;
+    return 0;
+}
+
+size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (const int fault = injected_fault(dos_call::read)) {
+        fail_host(dos_call::read, fault);
+        return 0;
+    }
+    if (size == 0 || count == 0) {
+        return 0;
+    }
+    if (!product_fits(size, count)) {
+        fail(DOS_INVALID_FUNCTION);
+        return 0;
+    }
+    const ssize_t got =
+        read_fully(stream->fd, static_cast<char *>(buffer), size * count, stream->at_end);
+    return got < 0 ? 0 : static_cast<size_t>(got) / size;
+}
+
+size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (const int fault = injected_fault(dos_call::write)) {
+        fail_host(dos_call::write, fault);
+        return 0;
+    }
+    if (size == 0 || count == 0) {
+        return 0;
+    }
+    if (!product_fits(size, count)) {
+        fail(DOS_INVALID_FUNCTION);
+        return 0;
+    }
+    return write_fully(stream->fd, static_cast<const char *>(buffer), size * count) / size;
+}
+
+int dos_feof(dos_stream *stream) {
+    return stream->at_end ? 1 : 0;
+}
+
+int dos_fclose(dos_stream *stream) {
+    const int result = dos_close(stream->fd);
+    delete stream;
+    return result;
+}
+
+int dos_open(const char *path, int access, int *handle) {
+    const int flags = open_flags_for_access(access);
+    if (flags < 0) {
+        return fail(DOS_INVALID_ACCESS);
+    }
+    const int fd = open_host(dos_call::open, path, flags);
+    if (fd < 0) {
+        return dos_last_error();
+    }
+    *handle = fd;
+    return 0;
+}
+
+int dos_read(int handle, void *buffer, unsigned count, unsigned *transferred) {
+    *transferred = 0;
+    if (const int fault = injected_fault(dos_call::read)) {
+        return fail_host(dos_call::read, fault);
+    }
+    bool at_end = false;
+    const ssize_t got = read_fully(handle, static_cast<char *>(buffer), count, at_end);
+    if (got < 0) {
+        return dos_last_error();
+    }
+    *transferred = static_cast<unsigned>(got);
+    return 0;
+}
+
+int dos_close(int handle) {
+    if (const int fault = injected_fault(dos_call::close)) {
+        ::close(handle);
+        return fail_host(dos_call::close, fault);
+    }
+    if (::close(handle) != 0) {
+        return fail_host(dos_call::close, errno);
+    }
+    return 0;
+}
+
+int32_t dos_file_length(int handle) {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) {
+        fail_host(dos_call::stat, errno);
+        return -1;
+    }
+    return info.st_size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                              : static_cast<int32_t>(info.st_size);
+}
+
+int dos_create(const char *path, int only_new) {
+    const int flags = O_WRONLY | O_CREAT | (only_new ? O_EXCL : O_TRUNC);
+    if (only_new) {
+        const host_path file = resolve(path);
+        if (file.error == 0 && file.exists) {
+            return fail(DOS_FILE_EXISTS);
+        }
+    }
+    const int fd = open_host(dos_call::create, path, flags);
+    if (fd < 0) {
+        return dos_last_error();
+    }
+    ::close(fd);
+    return 0;
+}
+
+int dos_delete(const char *path) {
+    using platform::dos::dos_call;
+    if (const int fault = injected_fault(dos_call::remove)) {
+        return fail_host(dos_call::remove, fault);
+    }
+    const host_path file = resolve(path);
+    if (file.error != 0) {
+        return fail(file.error);
+    }
+    if (!file.exists) {
+        return fail(DOS_FILE_NOT_FOUND);
+    }
+    if (const int refusal = refusal_to_write(file.path)) {
+        return fail(refusal);
+    }
+    if (::unlink(file.path.c_str()) != 0) {
+        return fail_host(dos_call::remove, errno);
+    }
+    return 0;
+}
+
+int dos_exists(const char *path) {
+    if (const int fault = injected_fault(dos_call::stat)) {
+        fail_host(dos_call::stat, fault);
+        return 0;
+    }
+    const host_path file = resolve(path);
+    if (file.error != 0) {
+        fail(file.error);
+        return 0;
+    }
+    if (!file.exists) {
+        fail(DOS_FILE_NOT_FOUND);
+        return 0;
+    }
+    return 1;
+}
+
+} // extern "C"

@@ -1,0 +1,51 @@
+// What the DOS services share among themselves: error recording, injected faults, drives and
+// the resolution of DOS paths to host paths. Nothing outside platform/ includes this.
+#ifndef PLATFORM_DOS_HOST_H
+#define PLATFORM_DOS_HOST_H
+
+#include "platform/dos_testing.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+using platform::testing::dos_call;
+
+// Records a DOS error number as the last error and returns it.
+int fail(int dos_error);
+// Records the DOS error for a host errno met by a call of `kind`. A device fault goes to
+// the critical-error handler first, and the call then fails with DOS_FAIL_ON_CRITICAL.
+int fail_host(dos_call kind, int host_errno);
+// The host errno a test injected for this call of `kind`, or 0 when the call goes ahead.
+int injected_fault(dos_call kind);
+// The DOS error number for a host errno that is no device fault.
+int dos_error_for(int host_errno);
+
+// A DOS path resolved on the host.
+struct host_path {
+    int error = 0;       // 0, or the DOS error number why it cannot be resolved
+    std::string path;    // the host path (when error is 0)
+    bool exists = false; // whether the last component exists on the host
+};
+
+// Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
+// regard to case; a missing last component gets its upper-case name. With `create_parents`
+// missing directories on the way are named in upper case too instead of failing with
+// DOS_PATH_NOT_FOUND.
+host_path resolve(std::string_view dos_path, bool create_parents = false);
+
+// The host name in `directory` that matches `name` without regard to case (the exact name
+// first); empty when there is none.
+std::string match_in_directory(const std::string &directory, std::string_view name);
+
+// The host directory a drive letter maps to, empty when the drive is invalid.
+std::string drive_root(char letter);
+// The host directory of the current directory of the current drive.
+std::string current_host_directory();
+
+std::string upper_case(std::string_view text);
+
+} // namespace platform::dos
+
+#endif
