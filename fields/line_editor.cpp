@@ -94,7 +94,6 @@ class heap_block {
 };
 
 struct field {
-    char *text;
     std::string_view field_template;
     std::string_view mask;
     int16_t x, y;
@@ -232,7 +231,7 @@ void collect(const field &f, bool with_literals, char *result) {
 }
 
 // Checks what the editor relies on, so that a wrong call cannot overrun a buffer.
-bool describe_field(char *text, const char *field_template, const char *mask, field &f) {
+bool describe_field(const char *text, const char *field_template, const char *mask, field &f) {
     if (!text || !field_template || !mask) {
         return false;
     }
@@ -240,7 +239,6 @@ bool describe_field(char *text, const char *field_template, const char *mask, fi
     if (n == 0 || n > max_positions || strnlen(mask, n) < n) {
         return false;
     }
-    f.text = text;
     f.field_template = std::string_view(field_template, n);
     f.mask = std::string_view(mask, n);
     f.n = static_cast<int>(n);
@@ -248,6 +246,25 @@ bool describe_field(char *text, const char *field_template, const char *mask, fi
     f.last_editable = static_cast<int>(f.mask.find_last_not_of(literal_class));
     f.literal_mode = f.mask.find(literal_class) != std::string_view::npos;
     return f.mask.find_first_not_of(literal_class) != std::string_view::npos;
+}
+
+// The field starts with the caller's text when asked to and when it fits, the cursor right
+// behind it; otherwise it starts empty, the cursor on the first editable position.
+void show_initial_value(field &f, const char *text, bool wanted) {
+    const size_t length = strnlen(text, static_cast<size_t>(f.n) + 1);
+    if (wanted && length <= static_cast<size_t>(f.n)) {
+        print_at_field(f, text, static_cast<int>(length));
+        for (size_t i = 0; i < length; ++i) {
+            f.cells[i] = static_cast<uint8_t>(text[i]);
+        }
+        f.p = static_cast<int>(length);
+        return;
+    }
+    if (f.literal_mode) {
+        print_at_field(f, f.field_template.data(), f.n);
+    }
+    f.p = 0;
+    skip_literals_forward(f);
 }
 
 } // namespace
@@ -273,20 +290,7 @@ extern "C" int16_t edit_line(char *text, const char *field_template, const char 
     auto *collected = static_cast<char *>(result.get());
     collected[0] = '\0';
 
-    const size_t initial_length = strnlen(text, static_cast<size_t>(f.n) + 1);
-    if (initial_flag == 1 && initial_length <= static_cast<size_t>(f.n)) {
-        print_at_field(f, text, static_cast<int>(initial_length));
-        for (size_t i = 0; i < initial_length; ++i) {
-            f.cells[i] = static_cast<uint8_t>(text[i]);
-        }
-        f.p = static_cast<int>(initial_length);
-    } else {
-        if (f.literal_mode) {
-            print_at_field(f, f.field_template.data(), f.n);
-        }
-        f.p = 0;
-        skip_literals_forward(f);
-    }
+    show_initial_value(f, text, initial_flag == 1);
 
     const uint8_t ending_key = run_keys(f);
     if (ending_key == enter && f.cells[0] == enter) {

@@ -40,7 +40,8 @@ enum {
  * initial_flag 1: the field starts with `text` when it has at most n characters. On Enter
  * the typed text (with the template's literal characters unless literal_flag is 1, and
  * only codes 32 to 126 of the typed ones) replaces `text`; an empty result, or Enter with
- * nothing in front of the cursor, keeps `text` (the latter shows it again in the field).
+ * nothing in front of the cursor, keeps `text` (the latter shows its first n characters
+ * again in the field).
  * `text` must hold n + 1 bytes. Stored control characters show as their glyphs.
  *
  * Returns FIELD_ACCEPTED, FIELD_ESCAPED, FIELD_NO_MEMORY or FIELD_REFUSED. */
