@@ -1,0 +1,307 @@
+// Streams, low-level files, creation, deletion, free space, error numbers, injected device
+// faults and the files removed on abort.
+#include "platform/abort_cleanup.h"
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+#include "tests/support/scratch_drive.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::testing::dos_call;
+
+std::vector<int> critical_codes;
+void record_critical_error(int code) {
+    critical_codes.push_back(code);
+}
+
+class dos_files_test : public scratch_drive_test {
+  protected:
+    void SetUp() override {
+        scratch_drive_test::SetUp();
+        critical_codes.clear();
+        dos_set_critical_handler(record_critical_error);
+        drive_c.write("Data/Ten.bin", "0123456789");
+        drive_c.write("Data/locked.txt", "locked");
+        drive_c.make_read_only("Data/locked.txt");
+    }
+    void TearDown() override {
+        dos_set_critical_handler(nullptr);
+        scratch_drive_test::TearDown();
+    }
+};
+
+struct open_case {
+    const char *path;
+    const char *mode;
+    int error; // 0: the open succeeds
+};
+
+TEST_F(dos_files_test, opens_streams_as_dos_allows_them) {
+    const open_case cases[] = {
+        {"C:\\DATA\\TEN.BIN", "r+b", 0},
+        {"c:\\data\\ten.bin", "rb", 0},
+        {"C:\\DATA\\LOCKED.TXT", "rb", 0},
+        // Read-only files cannot be opened for update, root or not.
+        {"C:\\DATA\\LOCKED.TXT", "r+b", DOS_ACCESS_DENIED},
+        {"C:\\DATA\\LOCKED.TXT", "wb", DOS_ACCESS_DENIED},
+        {"C:\\DATA\\MISSING.BIN", "r+b", DOS_FILE_NOT_FOUND},
+        {"C:\\DATA\\MISSING.BIN", "rb", DOS_FILE_NOT_FOUND},
+        {"C:\\NODIR\\TEN.BIN", "r+b", DOS_PATH_NOT_FOUND},
+        {"C:\\NODIR\\NEW.BIN", "wb", DOS_PATH_NOT_FOUND},
+        {"C:\\DATA", "r+b", DOS_ACCESS_DENIED},
+        {"C:\\DATA", "rb", DOS_ACCESS_DENIED},
+        {"X:\\TEN.BIN", "rb", DOS_INVALID_DRIVE},
+        {"C:\\DATA\\TEN.BIN", "a+", DOS_INVALID_ACCESS},
+    };
+    for (const open_case &c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+        dos_stream *stream = dos_fopen(c.path, c.mode);
+        if (c.error == 0) {
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(dos_fclose(stream), 0);
+        } else {
+            EXPECT_EQ(stream, nullptr);
+            EXPECT_EQ(dos_last_error(), c.error);
+        }
+    }
+    EXPECT_EQ(drive_c.read("Data/locked.txt"), "locked");
+    EXPECT_FALSE(drive_c.exists("Data/MISSING.BIN"));
+}
+
+TEST_F(dos_files_test, reads_and_writes_whole_items_at_32_bit_offsets) {
+    dos_stream *stream = dos_fopen("C:\\DATA\\TEN.BIN", "r+b");
+    ASSERT_NE(stream, nullptr);
+    char items[12] = {};
+    ASSERT_EQ(dos_fseek(stream, 2), 0);
+    EXPECT_EQ(dos_fread(items, 4, 3, stream), 2u); // 8 bytes are left: two whole items
+    EXPECT_EQ(std::string(items, 8), "23456789");
+    EXPECT_NE(dos_feof(stream), 0);
+    ASSERT_EQ(dos_fseek(stream, 12), 0);
+    EXPECT_EQ(dos_feof(stream), 0);
+    EXPECT_EQ(dos_fwrite("AB", 1, 2, stream), 2u); // past the end lengthens the file
+    EXPECT_EQ(dos_fclose(stream), 0);
+    EXPECT_EQ(drive_c.read("Data/Ten.bin"), std::string("0123456789\0\0AB", 14));
+
+    stream = dos_fopen("C:\\DATA\\TEN.BIN", "rb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_NE(dos_fseek(stream, -1), 0);
+    EXPECT_EQ(dos_fclose(stream), 0);
+}
+
+TEST_F(dos_files_test, writes_new_files_under_upper_case_names_and_truncates_old_ones) {
+    dos_stream *stream = dos_fopen("C:\\data\\new.dat", "wb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(dos_fwrite("xyz", 3, 1, stream), 1u);
+    EXPECT_EQ(dos_fclose(stream), 0);
+    EXPECT_EQ(drive_c.read("Data/NEW.DAT"), "xyz");
+
+    stream = dos_fopen("C:\\DATA\\ten.bin", "wb");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(dos_fclose(stream), 0);
+    EXPECT_EQ(drive_c.read("Data/Ten.bin"), "");
+    EXPECT_FALSE(drive_c.exists("Data/TEN.BIN"));
+}
+
+TEST_F(dos_files_test, low_level_files_open_read_and_tell_their_length) {
+    int handle = -1;
+    ASSERT_EQ(dos_open("C:\\DATA\\TEN.BIN", 2, &handle), 0);
+    EXPECT_EQ(dos_file_length(handle), 10);
+    char bytes[16] = {};
+    unsigned transferred = 0;
+    EXPECT_EQ(dos_read(handle, bytes, 4, &transferred), 0);
+    EXPECT_EQ(transferred, 4u);
+    EXPECT_EQ(dos_read(handle, bytes, 16, &transferred), 0);
+    EXPECT_EQ(transferred, 6u);
+    EXPECT_EQ(std::string(bytes, 6), "456789");
+    EXPECT_EQ(dos_close(handle), 0);
+
+    EXPECT_EQ(dos_open("C:\\DATA\\LOCKED.TXT", 2, &handle), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos_open("C:\\DATA\\LOCKED.TXT", 1, &handle), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos_open("C:\\DATA\\NONE.TXT", 0, &handle), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_open("C:\\DATA\\TEN.BIN", 3, &handle), DOS_INVALID_ACCESS);
+    EXPECT_EQ(dos_close(handle), DOS_INVALID_HANDLE); // closed above
+    EXPECT_EQ(dos_read(handle, bytes, 1, &transferred), DOS_INVALID_HANDLE);
+    EXPECT_EQ(dos_file_length(handle), -1);
+    EXPECT_EQ(dos_last_error(), DOS_INVALID_HANDLE);
+}
+
+TEST_F(dos_files_test, creates_deletes_and_tells_what_exists) {
+    EXPECT_EQ(dos_create("C:\\data\\win.dat", 0), 0);
+    ASSERT_TRUE(drive_c.exists("Data/WIN.DAT"));
+    struct stat info {};
+    ASSERT_EQ(::stat(drive_c.host("Data/WIN.DAT").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    EXPECT_EQ(dos_create("C:\\DATA\\TEN.BIN", 0), 0);
+    EXPECT_EQ(drive_c.read("Data/Ten.bin"), "");
+    EXPECT_EQ(dos_create("C:\\DATA\\TEN.BIN", 1), DOS_FILE_EXISTS);
+    EXPECT_EQ(dos_create("C:\\DATA\\FRESH.DAT", 1), 0);
+    EXPECT_EQ(dos_create("C:\\DATA\\LOCKED.TXT", 0), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos_create("C:\\NODIR\\X.DAT", 0), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_create("C:\\DATA", 0), DOS_ACCESS_DENIED);
+
+    EXPECT_NE(dos_exists("C:\\DATA\\FRESH.DAT"), 0);
+    EXPECT_NE(dos_exists("c:\\data"), 0);
+    EXPECT_NE(dos_exists("C:\\"), 0);
+    EXPECT_EQ(dos_exists("C:\\DATA\\NONE"), 0);
+    EXPECT_EQ(dos_last_error(), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_exists("C:\\NODIR\\NONE"), 0);
+    EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
+
+    EXPECT_EQ(dos_delete("c:\\data\\fresh.dat"), 0);
+    EXPECT_FALSE(drive_c.exists("Data/FRESH.DAT"));
+    EXPECT_EQ(dos_delete("C:\\DATA\\FRESH.DAT"), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_delete("C:\\NODIR\\FRESH.DAT"), DOS_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_delete("C:\\DATA\\LOCKED.TXT"), DOS_ACCESS_DENIED);
+    EXPECT_EQ(dos_delete("C:\\DATA"), DOS_ACCESS_DENIED);
+    EXPECT_TRUE(drive_c.exists("Data/locked.txt"));
+    // A later success leaves the last error as it was.
+    EXPECT_NE(dos_exists("C:\\DATA"), 0);
+    EXPECT_EQ(dos_last_error(), DOS_ACCESS_DENIED);
+}
+
+TEST_F(dos_files_test, free_space_comes_in_dos_figures_whose_product_fits_32_bits) {
+    dos_disk_space space{};
+    ASSERT_EQ(dos_free_space(3, &space), 0);
+    struct statvfs host {};
+    ASSERT_EQ(::statvfs(drive_c.path().c_str(), &host), 0);
+    const uint64_t host_free = uint64_t{host.f_bavail} * host.f_frsize;
+    const uint64_t cluster = uint64_t{space.sectors_per_cluster} * space.bytes_per_sector;
+    const uint64_t reported = space.available_clusters * cluster;
+    EXPECT_EQ(space.bytes_per_sector, 512u);
+    EXPECT_LE(space.available_clusters, 65535u);
+    EXPECT_LE(reported, host_free);
+    // All of the free space, to within a cluster, up to what DOS can report.
+    EXPECT_GE(reported + cluster, std::min<uint64_t>(host_free, 65535 * cluster));
+
+    dos_disk_space current{};
+    ASSERT_EQ(dos_free_space(0, &current), 0);
+    EXPECT_EQ(current.sectors_per_cluster, space.sectors_per_cluster);
+
+    EXPECT_EQ(dos_free_space(4, &space), DOS_INVALID_DRIVE);
+    EXPECT_EQ(dos_last_error(), DOS_INVALID_DRIVE);
+    EXPECT_EQ(dos_free_space(27, &space), DOS_INVALID_DRIVE);
+
+    platform::testing::set_free_space('C', 3, 4, 512);
+    ASSERT_EQ(dos_free_space(3, &space), 0);
+    EXPECT_EQ(space.available_clusters, 3u);
+    EXPECT_EQ(space.sectors_per_cluster, 4u);
+    EXPECT_EQ(space.bytes_per_sector, 512u);
+}
+
+struct fault_case {
+    const char *what;
+    dos_call kind;
+    int host_errno;
+    std::vector<int> handler_codes; // what the critical-error handler was called with
+    int error;                      // the last error afterwards
+};
+
+// Runs the call of `kind` once on C:\DATA\TEN.BIN; true when it succeeded.
+bool run_call(dos_call kind) {
+    if (kind == dos_call::open) {
+        dos_stream *stream = dos_fopen("C:\\DATA\\TEN.BIN", "r+b");
+        return stream && dos_fclose(stream) == 0;
+    }
+    if (kind == dos_call::create) {
+        return dos_create("C:\\DATA\\NEW.DAT", 0) == 0;
+    }
+    if (kind == dos_call::remove) {
+        return dos_create("C:\\DATA\\GONE.DAT", 0) == 0 && dos_delete("C:\\DATA\\GONE.DAT") == 0;
+    }
+    if (kind == dos_call::free_space) {
+        dos_disk_space space{};
+        return dos_free_space(3, &space) == 0;
+    }
+    dos_stream *stream = dos_fopen("C:\\DATA\\TEN.BIN", "r+b");
+    if (!stream) {
+        return false;
+    }
+    char bytes[4] = {};
+    bool done = false;
+    if (kind == dos_call::read) {
+        done = dos_fread(bytes, 1, 4, stream) == 4;
+    } else if (kind == dos_call::write) {
+        done = dos_fwrite(bytes, 1, 4, stream) == 4;
+    } else if (kind == dos_call::seek) {
+        done = dos_fseek(stream, 1) == 0;
+    }
+    dos_fclose(stream);
+    return done;
+}
+
+TEST_F(dos_files_test, device_faults_go_to_the_critical_error_handler_and_fail_the_call) {
+    const fault_case cases[] = {
+        {"write-protected open", dos_call::open, EROFS, {DOS_CRIT_WRITE_PROTECTED}, 83},
+        {"no disk in the drive", dos_call::open, ENOMEDIUM, {DOS_CRIT_DRIVE_NOT_READY}, 83},
+        {"read fault", dos_call::read, EIO, {DOS_CRIT_READ_FAULT}, 83},
+        {"write fault", dos_call::write, EIO, {DOS_CRIT_WRITE_FAULT}, 83},
+        {"seek on a failing disk", dos_call::seek, EIO, {DOS_CRIT_GENERAL_FAILURE}, 83},
+        {"write-protected create", dos_call::create, EROFS, {DOS_CRIT_WRITE_PROTECTED}, 83},
+        {"write-protected delete", dos_call::remove, EROFS, {DOS_CRIT_WRITE_PROTECTED}, 83},
+        {"free space, no disk", dos_call::free_space, ENXIO, {DOS_CRIT_DRIVE_NOT_READY}, 83},
+        // Not device faults: a full disk is a short write, access denied an ordinary error.
+        {"full disk", dos_call::write, ENOSPC, {}, DOS_DISK_FULL},
+        {"access denied", dos_call::open, EACCES, {}, DOS_ACCESS_DENIED},
+        {"too many open files", dos_call::open, EMFILE, {}, DOS_TOO_MANY_FILES},
+    };
+    for (const fault_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        critical_codes.clear();
+        platform::testing::inject_fault(c.kind, 1, c.host_errno);
+        EXPECT_FALSE(run_call(c.kind));
+        EXPECT_EQ(critical_codes, c.handler_codes);
+        EXPECT_EQ(dos_last_error(), c.error);
+        critical_codes.clear();
+        EXPECT_TRUE(run_call(c.kind)) << "the fault hits one call only";
+    }
+}
+
+TEST_F(dos_files_test, a_fault_hits_the_nth_call_of_its_kind) {
+    platform::testing::inject_fault(dos_call::read, 2, EIO);
+    EXPECT_TRUE(run_call(dos_call::open)); // other kinds do not count
+    EXPECT_TRUE(run_call(dos_call::read));
+    EXPECT_FALSE(run_call(dos_call::read));
+    EXPECT_EQ(critical_codes, std::vector<int>{DOS_CRIT_READ_FAULT});
+    EXPECT_TRUE(run_call(dos_call::read));
+
+    // Without a handler the call fails all the same.
+    dos_set_critical_handler(nullptr);
+    platform::testing::inject_fault(dos_call::open, 1, EROFS);
+    EXPECT_FALSE(run_call(dos_call::open));
+    EXPECT_EQ(dos_last_error(), DOS_FAIL_ON_CRITICAL);
+}
+
+TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_cleanup) {
+    drive_c.write("win.dat", "");
+    ASSERT_EQ(dos_create("C:\\SCREEN.DAT", 0), 0);
+    ASSERT_EQ(dos_create("C:\\KEEP.DAT", 0), 0);
+    dos_remove_on_abort("C:\\WIN.DAT");
+    dos_remove_on_abort("C:\\SCREEN.DAT");
+    dos_remove_on_abort("C:\\KEEP.DAT");
+    dos_remove_on_abort("C:\\MENUTEMP.DAT"); // registered before it exists
+    ASSERT_EQ(dos_create("C:\\MENUTEMP.DAT", 0), 0);
+    dos_forget_on_abort("C:\\KEEP.DAT");
+
+    // Deleted and forgotten: the name may come back as the user's own file.
+    ASSERT_EQ(dos_delete("C:\\WIN.DAT"), 0);
+    dos_forget_on_abort("C:\\WIN.DAT");
+    drive_c.write("win.dat", "the user's");
+
+    platform::remove_abort_files();
+    EXPECT_FALSE(drive_c.exists("SCREEN.DAT"));
+    EXPECT_FALSE(drive_c.exists("MENUTEMP.DAT"));
+    EXPECT_TRUE(drive_c.exists("KEEP.DAT"));
+    EXPECT_EQ(drive_c.read("win.dat"), "the user's");
+    dos_forget_on_abort("C:\\SCREEN.DAT");
+    dos_forget_on_abort("C:\\MENUTEMP.DAT");
+}
+
+} // namespace
