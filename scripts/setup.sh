@@ -17,6 +17,7 @@ required=(
   unzip:unzip
   tmux:tmux
   python3:python3
+  console-data:/usr/share/consolefonts/default8x16.psf.gz
 )
 
 missing=()
