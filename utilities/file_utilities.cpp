@@ -35,6 +35,13 @@ int32_t file_length(const char *name) {
     return length;
 }
 
+// A copy that could not start leaves no empty destination of its own making behind.
+void forget_destination(bool made_here, const char *destination) {
+    if (made_here) {
+        dos_delete(destination);
+    }
+}
+
 // A copy that failed half-way is removed, so no partial destination remains.
 int16_t abandon_copy(dos_stream *failed, dos_stream *source, dos_stream *destination,
                      const char *destination_name) {
@@ -58,19 +65,19 @@ int16_t ensure_file(const char *name) {
 }
 
 int16_t copy_file(const char *source, const char *destination) {
-    if (!dos_exists(destination)) {
-        dos_create(destination, 1);
-    }
+    const bool made_here = !dos_exists(destination) && dos_create(destination, 1) == 0;
     last_error = 0;
     dos_stream *from = dos_fopen(source, "rb");
     if (!from) {
         check_stream(nullptr);
+        forget_destination(made_here, destination);
         return last_error;
     }
     dos_stream *to = dos_fopen(destination, "wb");
     if (!to) {
         check_stream(nullptr);
         dos_fclose(from);
+        forget_destination(made_here, destination);
         return last_error;
     }
     const int32_t length = file_length(source);
@@ -88,7 +95,7 @@ int16_t copy_file(const char *source, const char *destination) {
         }
     }
     dos_fclose(from);
-    // The last buffered bytes reach the disk only now; a failure here is a failed write.
+    // A file system may report a lost write only when the file is closed.
     if (dos_fclose(to) != 0) {
         check_stream(nullptr);
         dos_delete(destination);

@@ -4,15 +4,11 @@
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
-#include "tests/support/headless_test.h"
+#include "tests/support/scratch_drive.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,33 +37,24 @@ std::vector<uint8_t> glyph_of(const std::vector<uint8_t> &font, int character) {
     return {start, start + FONT_GLYPH_BYTES};
 }
 
-// A fresh PC with a scratch directory as drive C: and a screen full of text.
-class fontload_test : public headless_test {
+// A fresh PC with a scratch drive C: and a screen full of text.
+class fontload_test : public scratch_drive_test {
   protected:
     void SetUp() override {
-        headless_test::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "fontload.XXXXXX");
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ASSERT_TRUE(platform::testing::map_drives("C=" + root.string()));
+        scratch_drive_test::SetUp();
         fill_screen_with_pattern();
     }
 
     void TearDown() override {
-        platform::testing::clear_faults();
         platform::testing::fail_allocation(0);
-        std::filesystem::remove_all(root);
+        scratch_drive_test::TearDown();
     }
 
     void make_file(const std::string &name, const std::vector<uint8_t> &bytes,
                    bool read_only = false) const {
-        const auto path = root / name;
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char *>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        drive_c.write(name, {reinterpret_cast<const char *>(bytes.data()), bytes.size()});
         if (read_only) {
-            std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                         std::filesystem::perm_options::remove);
+            drive_c.make_read_only(name);
         }
     }
 
@@ -76,8 +63,6 @@ class fontload_test : public headless_test {
         const std::vector<uint8_t> old(256 * FONT_GLYPH_BYTES, 0xa5);
         video_load_font(old.data(), FONT_GLYPH_BYTES, 0, 0, 256);
     }
-
-    std::filesystem::path root;
 };
 
 // How one run of the loader ends, by the file it is given.
