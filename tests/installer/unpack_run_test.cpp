@@ -1,0 +1,267 @@
+#include "installer/installer_state.h"
+#include "installer/unpack_run.h"
+#include "tests/installer/run_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
+
+struct unpack_case {
+    const char *name;
+    std::string script; // line ends in line feeds; each case also runs with CR LF
+    int16_t compiler;
+    int16_t product;
+    int16_t result;
+    std::vector<std::string> unzips;   // the unzip commands run, in order
+    std::vector<std::string> unpacked; // the files unzip left on drive C:
+};
+
+const unpack_case unpack_cases[] = {
+    {"main_and_include",
+     header + "###INMAIN\nMAIN.ZIP\n###INHEADER\nHEAD.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC", "unzip -o HEAD.ZIP -d C:\\TC\\INCLUDE"},
+     {"TC/MAIN.TXT", "TC/INCLUDE/HEAD.TXT"}},
+    {"carriage_return_inside_a_line",
+     header + "###IN\rMAIN\nMA\rIN.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+    {"keyword_with_trailing_blank", header + "###INMAIN \nMAIN.ZIP\n###END\n", 1, 1, 0, {}, {}},
+    {"only_first_archive_of_a_section",
+     header + "###INMAIN\nMAIN.ZIP\nEXTRA.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+    {"empty_archive_name",
+     header + "###INHEADER\n\nHEAD.ZIP\n###END\n",
+     1,
+     1,
+     1,
+     {"unzip -o  -d C:\\TC\\INCLUDE"},
+     {}},
+    {"deinstall_keyword_keeps_the_target",
+     header + "###INMAIN\n###MAIN\nMAIN.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+    {"end_as_line_one", "###END\n###INMAIN\nMAIN.ZIP\n###END\n", 1, 1, 0, {}, {}},
+    {"content_before_the_first_keyword",
+     header + "MAIN.ZIP\n###INHEADER\nHEAD.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o HEAD.ZIP -d C:\\TC\\INCLUDE"},
+     {"TC/INCLUDE/HEAD.TXT"}},
+    {"content_after_end",
+     header + "###INHEADER\nHEAD.ZIP\n###END\n###INMAIN\nMAIN.ZIP\n",
+     1,
+     1,
+     0,
+     {"unzip -o HEAD.ZIP -d C:\\TC\\INCLUDE"},
+     {"TC/INCLUDE/HEAD.TXT"}},
+    {"turbo_c_library",
+     header + "###INLIBTC\nLIBTC.ZIP\n###INLIBTCPP\nLIBCPP.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o LIBTC.ZIP -d C:\\TC\\LIB"},
+     {"TC/LIB/LIBTC.TXT"}},
+    {"turbo_cpp_library",
+     header + "###INLIBTC\nLIBTC.ZIP\n###INLIBTCPP\nLIBCPP.ZIP\n###END\n",
+     2,
+     1,
+     0,
+     {"unzip -o LIBCPP.ZIP -d C:\\TC\\LIB"},
+     {"TC/LIB/LIBCPP.TXT"}},
+    {"turbo_cpp_main_path",
+     header + "###INMAIN\nMAIN.ZIP\n###END\n",
+     2,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC\\BIN"},
+     {"TC/BIN/MAIN.TXT"}},
+    {"second_of_three_fails",
+     header + "###INMAIN\nMAIN.ZIP\n###INHEADER\nMISSING.ZIP\n###INLIBTC\nLIBTC.ZIP\n###END\n",
+     1,
+     1,
+     1,
+     {"unzip -o MAIN.ZIP -d C:\\TC", "unzip -o MISSING.ZIP -d C:\\TC\\INCLUDE"},
+     {"TC/MAIN.TXT"}},
+    {"no_install_sections", header + "###MAIN\nMAIN.ZIP\n###END\n", 1, 1, 0, {}, {}},
+    {"script_without_end",
+     header + "###INMAIN\nMAIN.ZIP\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+    {"last_line_without_line_feed", header + "###INMAIN\nMAIN.ZIP", 1, 1, 0, {}, {}},
+    // "###" far past the end of the line buffer still makes a keyword line, which changes
+    // nothing, so the archive after it is the section's first content line.
+    {"overlong_keyword_line",
+     header + "###INMAIN\n" + std::string(90, 'X') + "###\nMAIN.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+    // A product without library and include paths skips their sections.
+    {"main_path_only_product",
+     "Disk\nTORNABE 1.1\nTools\n###INHEADER\nHEAD.ZIP\n###INLIBTC\nLIBTC.ZIP\n"
+     "###INMAIN\nMAIN.ZIP\n###END\n",
+     1,
+     8,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
+};
+
+void PrintTo(const unpack_case &test, std::ostream *out) {
+    *out << test.name;
+}
+
+std::string with_crlf(const std::string &script) {
+    std::string converted;
+    for (const char c : script) {
+        converted += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return converted;
+}
+
+class unpack_run_test : public run_fixture {
+  protected:
+    void SetUp() override {
+        run_fixture::SetUp();
+        drive_c.make_directory("TC"); // the compiler's directory; unzip makes one level only
+        make_archive("MAIN.ZIP", {"MAIN.TXT"});
+        make_archive("EXTRA.ZIP", {"EXTRA.TXT"});
+        make_archive("LIBTC.ZIP", {"LIBTC.TXT"});
+        make_archive("LIBCPP.ZIP", {"LIBCPP.TXT"});
+        make_archive("HEAD.ZIP", {"HEAD.TXT"});
+    }
+
+    // What the run unpacked: the files on the drive other than the archives.
+    std::set<std::string> unpacked() const {
+        std::set<std::string> added;
+        for (const std::string &file : files()) {
+            if (!file.ends_with(".ZIP")) {
+                added.insert(file);
+            }
+        }
+        return added;
+    }
+
+    // Runs the script and checks that the screen is as it was before.
+    int16_t run(const std::string &script, int16_t compiler) {
+        load_script(script);
+        fill_screen_with_pattern();
+        const int16_t result = unpack_run(compiler);
+        EXPECT_TRUE(pattern_kept_outside(0, 0, 0, 0)) << "the screen was not put back";
+        return result;
+    }
+};
+
+class unpack_cases_test : public unpack_run_test,
+                          public ::testing::WithParamInterface<std::tuple<unpack_case, bool>> {};
+
+TEST_P(unpack_cases_test, unpacks_the_first_archive_of_each_section_that_applies) {
+    const auto &[test, crlf] = GetParam();
+    choose_paths(test.product, test.compiler);
+    EXPECT_EQ(run(crlf ? with_crlf(test.script) : test.script, test.compiler), test.result);
+    EXPECT_EQ(unzip_commands(), test.unzips);
+    EXPECT_EQ(unpacked(), std::set<std::string>(test.unpacked.begin(), test.unpacked.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(scripts, unpack_cases_test,
+                         ::testing::Combine(::testing::ValuesIn(unpack_cases), ::testing::Bool()),
+                         [](const auto &instance) {
+                             return std::string(std::get<0>(instance.param).name) +
+                                    (std::get<1>(instance.param) ? "_crlf" : "_lf");
+                         });
+
+TEST_F(unpack_run_test, each_unzip_command_follows_a_cls) {
+    EXPECT_EQ(run(header + "###INMAIN\nMAIN.ZIP\n###INHEADER\nHEAD.ZIP\n###END\n", 1), 0);
+    EXPECT_EQ(commands(), (std::vector<std::string>{"cls", "unzip -o MAIN.ZIP -d C:\\TC", "cls",
+                                                    "unzip -o HEAD.ZIP -d C:\\TC\\INCLUDE"}));
+}
+
+// "unzip -o " + archive + " -d " + directory fills the 80-character work line exactly with a
+// directory of 59 characters; one more and the command is refused before anything runs.
+TEST_F(unpack_run_test, command_of_80_characters_runs_and_one_longer_is_refused) {
+    const std::string fits = make_directory_of_length(59);
+    set_path(main_path, fits);
+    EXPECT_EQ(run(header + "###INMAIN\nMAIN.ZIP\n###END\n", 1), 0);
+    ASSERT_EQ(unzip_commands(), std::vector<std::string>{"unzip -o MAIN.ZIP -d " + fits});
+    EXPECT_EQ(unzip_commands()[0].size(), 80u);
+    EXPECT_EQ(unpacked().size(), 1u);
+
+    set_path(main_path, make_directory_of_length(60));
+    const size_t before = commands().size();
+    EXPECT_EQ(run(header + "###INMAIN\nMAIN.ZIP\n###END\n", 1), 1);
+    EXPECT_EQ(commands().size(), before) << "no command runs, not even cls";
+    EXPECT_EQ(unpacked().size(), 1u);
+}
+
+TEST_F(unpack_run_test, archive_line_longer_than_the_line_buffer_is_refused) {
+    make_archive(std::string(78, 'A') + ".ZIP", {"LONG.TXT"});
+    EXPECT_EQ(run(header + "###INMAIN\n" + std::string(78, 'A') + ".ZIP\n###END\n", 1), 1);
+    EXPECT_TRUE(commands().empty());
+    EXPECT_TRUE(unpacked().empty());
+}
+
+// The interpreter splits the line on blanks and hands the words to unzip as they are, so
+// nothing in a script's archive line is run as shell syntax. A line that would split into
+// several words, or one that unzip would read as an option, is refused before anything
+// runs: it could hand unzip options of the script's own.
+struct hostile_archive {
+    const char *name;
+    const char *line;
+    bool runs; // handed to the interpreter (and failing there), or refused before
+};
+
+const hostile_archive hostile_archives[] = {
+    {"ampersand_and_redirection", "A.ZIP & echo pwned > HACKED", false},
+    {"ampersand_without_blanks", "MAIN.ZIP&echo>HACKED", true},
+    {"command_substitution", "$(echo>HACKED)", true},
+    {"backquotes", "`echo>HACKED`", true},
+    {"semicolon", "MAIN.ZIP;echo>HACKED", true},
+    {"option_letting_members_climb_out", "-:", false},
+    {"second_option_and_archive", "MAIN.ZIP -d C:\\HACKED", false},
+};
+
+void PrintTo(const hostile_archive &test, std::ostream *out) {
+    *out << test.line;
+}
+
+class hostile_archive_test : public unpack_run_test,
+                             public ::testing::WithParamInterface<hostile_archive> {};
+
+TEST_P(hostile_archive_test, runs_no_shell_syntax_and_no_options) {
+    const hostile_archive &archive = GetParam();
+    EXPECT_EQ(run(header + "###INMAIN\n" + archive.line + "\n###END\n", 1), 1);
+    if (archive.runs) {
+        EXPECT_EQ(unzip_commands(),
+                  std::vector<std::string>{std::string("unzip -o ") + archive.line + " -d C:\\TC"});
+    } else {
+        EXPECT_TRUE(commands().empty());
+    }
+    EXPECT_TRUE(unpacked().empty()) << "nothing was unpacked and no file was made";
+    EXPECT_FALSE(std::filesystem::exists("HACKED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, hostile_archive_test, ::testing::ValuesIn(hostile_archives),
+                         [](const auto &instance) { return std::string(instance.param.name); });
+
+} // namespace
