@@ -37,9 +37,9 @@ struct deinstall_state {
     int16_t shared_list = NO_SHARED_LIST;
 };
 
-// Which shared-file list goes with the product being removed, given the other products
-// found installed: none while a product that needs both lists remains, list 1 while only
-// products that need list 2 remain, else the list of the row.
+// Which shared-file list goes with the product being removed: none while one of the
+// products of `keep_both_if_found` is still installed, else list 1 while one of
+// `list_1_if_found` is, else `otherwise`. A product's own document plays no part in its row.
 struct shared_file_rule {
     int16_t product;
     uint16_t keep_both_if_found;
@@ -48,9 +48,11 @@ struct shared_file_rule {
 };
 
 const shared_file_rule shared_file_rules[] = {
-    {1, 2 | 16, 4 | 8, SHARED_LIST_2},     {2, 1 | 16, 4 | 8, SHARED_LIST_2},
-    {4, 1 | 2 | 8 | 16, 0, SHARED_LIST_1}, {8, 1 | 2 | 4 | 16, 0, SHARED_LIST_1},
-    {16, 1 | 2, 4 | 8, SHARED_LIST_2},
+    {1, 2 | 16, 4 | 8, SHARED_LIST_2},     // "QUARVEL 1.4"
+    {2, 1 | 16, 4 | 8, SHARED_LIST_2},     // "DORVANT 9.1"
+    {4, 1 | 2 | 8 | 16, 0, SHARED_LIST_1}, // "PELIM 2.2"
+    {8, 1 | 2 | 4 | 16, 0, SHARED_LIST_1}, // "TORNABE 1.1"
+    {16, 1 | 2, 4 | 8, SHARED_LIST_2},     // "MISKALDO 1.2"
 };
 
 void apply_shared_file_rule(deinstall_state &state) {
@@ -130,25 +132,22 @@ bool build_full_name(const char *directory, const script_line &name) {
     return written >= 0 && written < PATH_BUFFER_SIZE;
 }
 
-bool is_separator(char c) {
-    return c == '\\' || c == '/';
-}
-
 // A listed name stays inside its section's directory: no drive, no root, and no component
 // of dots alone that would climb out of it.
 bool stays_inside_directory(const char *name) {
-    if (std::strchr(name, ':') != nullptr || is_separator(name[0])) {
+    if (std::strchr(name, ':') != nullptr || name[0] == '\\' || name[0] == '/') {
         return false;
     }
-    for (const char *component = name; *component != '\0';) {
+    for (const char *component = name;;) {
         const size_t length = std::strcspn(component, "\\/");
         if (length >= 2 && std::strspn(component, ".") == length) {
             return false;
         }
-        component += length;
-        component += *component != '\0';
+        if (component[length] == '\0') {
+            return true;
+        }
+        component += length + 1;
     }
-    return true;
 }
 
 // 0 when the file was deleted; 1 when the deletion failed or the name was refused. A cut
