@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,16 @@ class interrupt_keys_ignored {
     struct sigaction saved_quit {};
 };
 
+// The interpreter as a path that still holds in the child's directory.
+std::string absolute(const char *path) {
+    if (path[0] == '/') {
+        return path;
+    }
+    char directory[PATH_MAX];
+    return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + path
+                                                 : std::string(path);
+}
+
 // Starts the interpreter and waits for it: its exit status, or -1 when it cannot start.
 int spawn_and_wait(const char *interpreter, const char *line) {
     posix_spawn_file_actions_t actions;
@@ -65,11 +76,11 @@ int spawn_and_wait(const char *interpreter, const char *line) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     char switch_c[] = "/c";
-    std::string program(interpreter);
+    std::string program = absolute(interpreter);
     std::string command(line);
     char *argv[] = {program.data(), switch_c, command.data(), nullptr};
     pid_t child = 0;
-    const int started = posix_spawn(&child, interpreter, &actions, &attributes, argv, environ);
+    const int started = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (started != 0) {

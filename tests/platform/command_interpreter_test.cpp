@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -174,6 +177,95 @@ TEST_F(command_interpreter_test, never_hands_a_line_to_a_shell) {
     // The check itself can see a file the command makes.
     run("touch HACKED");
     EXPECT_TRUE(drive_c.exists("HACKED"));
+}
+
+// A program starting up: the interpreter shares the start of every program (the drive map
+// from the environment, COMSPEC), so it is started here as a user would start a program.
+class program_start_test : public ::testing::Test {
+  protected:
+    struct outcome {
+        int status;
+        std::string output;
+    };
+
+    // Starts `command /c LINE` in `directory` with PATH and `settings` as its environment.
+    static outcome start(const std::string &directory, const std::string &line,
+                         const std::vector<std::string> &settings) {
+        std::vector<std::string> environment = settings;
+        environment.push_back(std::string("PATH=") + std::getenv("PATH"));
+        std::vector<char *> envp;
+        for (std::string &setting : environment) {
+            envp.push_back(setting.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = interpreter_path();
+        std::string switch_c = "/c";
+        std::string command = line;
+        char *argv[] = {program.data(), switch_c.data(), command.data(), nullptr};
+
+        int output[2];
+        EXPECT_EQ(::pipe(output), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
+        pid_t child = 0;
+        const int started =
+            posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(output[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(output[0]);
+        int status = -1;
+        if (started == 0) {
+            ::waitpid(child, &status, 0);
+        }
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    }
+
+    scratch_directory disk;
+};
+
+TEST_F(program_start_test, drive_c_is_the_start_directory_and_comspec_the_interpreter_beside) {
+    disk.make_directory("Start");
+    const std::string start_directory = disk.host("Start");
+    EXPECT_EQ(start(start_directory, "printenv TEXTWIN_DRIVES", {}).output,
+              "C=" + start_directory + "\n");
+    char interpreter[4096];
+    ASSERT_NE(::realpath(interpreter_path().c_str(), interpreter), nullptr);
+    EXPECT_EQ(start(start_directory, "printenv COMSPEC", {}).output,
+              std::string(interpreter) + "\n");
+    EXPECT_EQ(start(start_directory, "printenv COMSPEC", {"COMSPEC=/own/choice"}).output,
+              "/own/choice\n");
+}
+
+TEST_F(program_start_test, starts_in_the_directory_of_the_drive_it_was_started_in) {
+    disk.write("Sub/File.txt", "hello\n");
+    const std::vector<std::string> map = {"TEXTWIN_DRIVES=C=" + disk.path()};
+    EXPECT_EQ(start(disk.host("Sub"), "cat FILE.TXT", map).output, "hello\n");
+    EXPECT_EQ(start(disk.host("Sub"), "cat ..\\SUB\\FILE.TXT", map).output, "hello\n");
+}
+
+TEST_F(program_start_test, refuses_to_start_outside_every_drive_or_with_a_bad_map) {
+    disk.make_directory("Inside");
+    disk.make_directory("Outside");
+    const outcome outside =
+        start(disk.host("Outside"), "true", {"TEXTWIN_DRIVES=C=" + disk.host("Inside")});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_NE(
+        outside.output.find("the start directory " + disk.host("Outside") + " lies on no drive"),
+        std::string::npos)
+        << outside.output;
+
+    const outcome missing =
+        start(disk.path(), "true", {"TEXTWIN_DRIVES=D=" + disk.host("Nowhere")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("is no directory"), std::string::npos) << missing.output;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <ftw.h>
@@ -17,8 +18,12 @@ std::string temporary_root() {
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/textwin-drive-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         ADD_FAILURE() << "cannot make a scratch directory from " << pattern;
+        return pattern;
     }
-    return pattern;
+    // The host path as the drive map holds it, even where the temporary directory is
+    // reached through a symbolic link.
+    char canonical[PATH_MAX];
+    return ::realpath(pattern.c_str(), canonical) ? std::string(canonical) : pattern;
 }
 
 // Directories a test made read-only must become writable again before they can be emptied.
