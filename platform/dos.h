@@ -47,7 +47,9 @@ enum {
 /* The DOS error number of the last failed call. */
 int16_t dos_last_error(void);
 
-/* Buffered binary streams: "r+b" (an existing, writable file), "rb", "wb". */
+/* Binary streams: "r+b" (an existing file, for reading and writing), "rb", "wb" (created or
+ * truncated). A read-only file (its owner may not write it) is refused for update with
+ * DOS_ACCESS_DENIED, whoever runs the program. Reads and writes go to the file at once. */
 typedef struct dos_stream dos_stream;
 dos_stream *dos_fopen(const char *path, const char *mode);
 /* Seeks to an absolute byte offset; 0 on success. */
@@ -69,7 +71,8 @@ int32_t dos_file_length(int handle);
 /* Creates a file with read and write permission (truncating an existing one, or failing
  * with DOS_FILE_EXISTS when `only_new` is set and it exists). Returns 0 or an error. */
 int dos_create(const char *path, int only_new);
-/* Deletes a file; 0 on success, else a DOS error number. */
+/* Deletes a file; 0 on success, else a DOS error number (DOS_ACCESS_DENIED for a read-only
+ * file or a directory). */
 int dos_delete(const char *path);
 /* Non-zero when the name exists (a directory counts). */
 int dos_exists(const char *path);
@@ -124,9 +127,10 @@ int dos_free_space(int drive, struct dos_disk_space *space);
 typedef void (*dos_critical_handler)(int code);
 void dos_set_critical_handler(dos_critical_handler handler);
 
-/* Runs a command line (at most 123 characters) through the interpreter named by COMSPEC.
- * Returns its exit status, or -1 when COMSPEC is missing or empty, the line is too long or
- * the interpreter cannot be started. */
+/* Runs a command line (at most 123 characters) through the interpreter named by COMSPEC,
+ * as `COMSPEC /c LINE` (the line one argument) in the current directory. Returns its exit
+ * status, or -1 when COMSPEC is missing or empty, the line is too long or the interpreter
+ * cannot be started. */
 int dos_run_command(const char *line);
 
 /* Waits a number of milliseconds. */
@@ -134,7 +138,8 @@ void dos_delay(unsigned milliseconds);
 /* Ends the program; the front end restores the terminal first. */
 __attribute__((noreturn)) void dos_exit(int status);
 
-/* Files that must not outlive the program: removed when a signal ends it. */
+/* Files that must not outlive the program: removed when a signal ends it (see
+ * abort_cleanup.h). Up to 16 files at a time. */
 void dos_remove_on_abort(const char *path);
 void dos_forget_on_abort(const char *path);
 
