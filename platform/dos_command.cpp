@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
@@ -110,6 +111,7 @@ int dos_run_command(const char *line) {
     platform::front_end &front = platform::active_front_end();
     front.show();
     front.hand_over();
+    std::fflush(nullptr); // what the program wrote comes before what the child writes
     int status = 0;
     {
         const interrupt_keys_ignored quiet;
