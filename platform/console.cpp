@@ -34,7 +34,9 @@ video_state &video() {
     return state;
 }
 
-void reset_video() { video() = blank_video(); }
+void reset_video() {
+    video() = blank_video();
+}
 
 } // namespace platform
 
@@ -171,7 +173,9 @@ void con_get_text_info(struct con_text_info *info) {
     info->cursor_y = static_cast<uint8_t>(v.cursor_row - con.window.top + 1);
 }
 
-void con_set_attribute(int attribute) { console().attribute = static_cast<uint8_t>(attribute); }
+void con_set_attribute(int attribute) {
+    console().attribute = static_cast<uint8_t>(attribute);
+}
 
 void con_move_cursor(int x, int y) {
     const rectangle &w = console().window;
@@ -246,6 +250,8 @@ void con_set_cursor_shape(int start, int end) {
 
 namespace platform {
 
-void reset_console() { console() = console_state{}; }
+void reset_console() {
+    console() = console_state{};
+}
 
 } // namespace platform

@@ -67,8 +67,8 @@ class headless_front_end final : public front_end {
         for (int i = 0; i < count && first + i < 256; ++i) {
             const auto from = font.subspan(static_cast<size_t>(i * bytes_per_glyph), height);
             std::copy(from.begin(), from.end(),
-                      glyphs.begin() + static_cast<std::ptrdiff_t>(
-                                           static_cast<size_t>(first + i) * vga_glyph_stride));
+                      glyphs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(first + i) *
+                                                                   vga_glyph_stride));
         }
     }
 
@@ -102,7 +102,9 @@ size_t offset_of(int column, int row) {
 
 } // namespace
 
-front_end &active_front_end() { return headless_instance(); }
+front_end &active_front_end() {
+    return headless_instance();
+}
 
 namespace headless {
 
@@ -123,12 +125,22 @@ void push_text(std::string_view text) {
     }
 }
 
-void push_stdin(std::string_view text) { headless_instance().standard_input += text; }
-void stdin_from_keyboard(bool from_keyboard) { headless_instance().stdin_keyboard = from_keyboard; }
-size_t keys_left() { return headless_instance().keys.size(); }
+void push_stdin(std::string_view text) {
+    headless_instance().standard_input += text;
+}
+void stdin_from_keyboard(bool from_keyboard) {
+    headless_instance().stdin_keyboard = from_keyboard;
+}
+size_t keys_left() {
+    return headless_instance().keys.size();
+}
 
-uint8_t char_at(int column, int row) { return video().cells[offset_of(column, row)]; }
-uint8_t attribute_at(int column, int row) { return video().cells[offset_of(column, row) + 1]; }
+uint8_t char_at(int column, int row) {
+    return video().cells[offset_of(column, row)];
+}
+uint8_t attribute_at(int column, int row) {
+    return video().cells[offset_of(column, row) + 1];
+}
 
 std::string text_at(int column, int row, int length) {
     std::string text;
@@ -139,17 +151,35 @@ std::string text_at(int column, int row, int length) {
     return text;
 }
 
-std::string row_text(int row) { return text_at(1, row, 80); }
+std::string row_text(int row) {
+    return text_at(1, row, 80);
+}
 
-int cursor_column() { return video().cursor_column; }
-int cursor_row() { return video().cursor_row; }
-bool cursor_visible() { return video().cursor_visible(); }
+int cursor_column() {
+    return video().cursor_column;
+}
+int cursor_row() {
+    return video().cursor_row;
+}
+bool cursor_visible() {
+    return video().cursor_visible();
+}
 
-uint64_t clock_ms() { return headless_instance().clock; }
-int bells() { return headless_instance().bell_count; }
-const std::vector<uint8_t> &font() { return headless_instance().glyphs; }
-int font_loads() { return headless_instance().font_load_count; }
-int shows() { return headless_instance().show_count; }
+uint64_t clock_ms() {
+    return headless_instance().clock;
+}
+int bells() {
+    return headless_instance().bell_count;
+}
+const std::vector<uint8_t> &font() {
+    return headless_instance().glyphs;
+}
+int font_loads() {
+    return headless_instance().font_load_count;
+}
+int shows() {
+    return headless_instance().show_count;
+}
 
 } // namespace headless
 

@@ -146,6 +146,8 @@ int kb_scan_char(char *result) {
 
 namespace platform {
 
-void reset_keyboard() { keyboard() = keyboard_state{}; }
+void reset_keyboard() {
+    keyboard() = keyboard_state{};
+}
 
 } // namespace platform

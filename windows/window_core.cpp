@@ -136,8 +136,8 @@ uint64_t free_record_units(int drive) {
     if (dos_free_space(drive, &space) != 0) {
         return 0;
     }
-    return uint64_t{space.available_clusters} * space.bytes_per_sector *
-           space.sectors_per_cluster / SLOT_RECORD_SIZE;
+    return uint64_t{space.available_clusters} * space.bytes_per_sector * space.sectors_per_cluster /
+           SLOT_RECORD_SIZE;
 }
 
 std::string upper_cased(const char *text) {
@@ -212,8 +212,7 @@ struct open_files {
 
 extern "C" {
 
-int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive,
-                    int16_t printer) {
+int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, int16_t printer) {
     dos_set_critical_handler(critical_error_handler);
     printer_port = static_cast<int16_t>(printer - 1);
     if (!allocate_buffers()) {
@@ -245,7 +244,9 @@ int16_t end_window(void) {
     return 0;
 }
 
-void critical_error_handler(int code) { last_error = static_cast<int16_t>(code & 0xff); }
+void critical_error_handler(int code) {
+    last_error = static_cast<int16_t>(code & 0xff);
+}
 
 int16_t check_stream(struct dos_stream *stream) {
     if (last_error == 0) {
@@ -265,7 +266,8 @@ int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offse
     if (!files.first) {
         return files.fail(nullptr);
     }
-    if (dos_fseek(files.first, offset) != 0 || dos_fread(buffer, 1, length, files.first) != length) {
+    if (dos_fseek(files.first, offset) != 0 ||
+        dos_fread(buffer, 1, length, files.first) != length) {
         return files.fail(files.first);
     }
     files.close();
@@ -287,8 +289,8 @@ int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_
     return 0;
 }
 
-int16_t copy_block(void *buffer, const char *source, int32_t source_offset,
-                   const char *destination, int32_t destination_offset, uint16_t length) {
+int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
+                   int32_t destination_offset, uint16_t length) {
     last_error = 0;
     open_files files;
     files.first = dos_fopen(source, "r+b");

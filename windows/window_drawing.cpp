@@ -40,8 +40,12 @@ uint8_t *work_cell(int column, int row) {
     return screen_work + 160 * (row - 1) + 2 * (column - 1);
 }
 
-void copy_screen_to_work() { con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, screen_work); }
-void copy_work_to_screen() { con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work); }
+void copy_screen_to_work() {
+    con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+}
+void copy_work_to_screen() {
+    con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+}
 
 void put_cell(int column, int row, uint8_t c, uint8_t attribute) {
     if (on_screen(column, row)) {
@@ -120,14 +124,13 @@ void draw_shadow(const window_params &w) {
 
 extern "C" {
 
-int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom,
-                    int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
-                    int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg,
-                    int16_t frame_char, int16_t fill_char) {
+int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t frame_style,
+                    int16_t shadow_kind, int16_t fg, int16_t bg, int16_t shadow_side,
+                    int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char, int16_t fill_char) {
     window_params &w = active_pair.current;
     const int16_t slot = w.slot;
-    w = {left,        top,       right,     bottom,     frame_style, shadow_kind, fg, bg,
-         shadow_side, shadow_fg, shadow_bg, frame_char, fill_char,   slot};
+    w = {left, top,         right,     bottom,    frame_style, shadow_kind, fg,
+         bg,   shadow_side, shadow_fg, shadow_bg, frame_char,  fill_char,   slot};
 
     copy_screen_to_work();
     const auto attribute = static_cast<uint8_t>(fg + 16 * bg);
@@ -139,8 +142,7 @@ int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom,
     return 0;
 }
 
-int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int16_t x2,
-                   int16_t y) {
+int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int16_t x2, int16_t y) {
     copy_screen_to_work();
     put_char(x1, y, static_cast<uint8_t>(first));
     for (int column = x1 + 1; column < x2; ++column) {
@@ -151,8 +153,7 @@ int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int1
     return 0;
 }
 
-int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1,
-                   int16_t y2) {
+int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1, int16_t y2) {
     copy_screen_to_work();
     put_char(x, y1, static_cast<uint8_t>(first));
     for (int row = y1 + 1; row < y2; ++row) {
@@ -197,7 +198,11 @@ int16_t move_cursor(int16_t x, int16_t y) {
     return 0;
 }
 
-void cursor_on(void) { con_set_cursor_shape(6, 7); }
-void cursor_off(void) { con_set_cursor_shape(16, 0); }
+void cursor_on(void) {
+    con_set_cursor_shape(6, 7);
+}
+void cursor_off(void) {
+    con_set_cursor_shape(16, 0);
+}
 
 } // extern "C"

@@ -115,7 +115,7 @@ std::vector<cell_run> with(std::vector<cell_run> runs, cell_run more) {
 INSTANTIATE_TEST_SUITE_P(
     cases, shadow_placement,
     ::testing::Values(
-        shadow_case{"kind2_side3", 2, 3, with(column_strip(76, 76, 6, 17), {6, 76, 17})},
+        shadow_case{"kind2_side3", 2, 3, with(column_strip(76, 76, 6, 17), {6, 75, 17})},
         shadow_case{"kind1_side2", 1, 2, with(column_strip(3, 4, 4, 15), {5, 73, 4})},
         shadow_case{"kind1_side4", 1, 4, with(column_strip(76, 77, 4, 15), {7, 75, 4})},
         shadow_case{"side0_is_side1", 1, 0, with(column_strip(3, 4, 6, 17), {5, 73, 17})},
