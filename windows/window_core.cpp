@@ -219,7 +219,8 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
         fail_memory();
     }
     clear_page();
-    std::memset(screen_work, 0, SCREEN_IMAGE_SIZE);
+    // The whole work buffer, so that the pre-sized records carry nothing of the heap.
+    std::memset(screen_work, 0, SLOT_RECORD_SIZE);
     std::memset(screen_save, 0, SCREEN_IMAGE_SIZE);
     std::memset(text_buffer, 0, TEXT_RECORD_SIZE);
     win_path[0] = menu_path[0] = screen_path[0] = '\0';
