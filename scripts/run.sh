@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds, and starts the installer on the sample package QUARVEL 1.4, in a scratch
-# directory of its own: drive C: is scratch/c, the package lies in C:\QUARVEL, and the
-# installer offers to install into C:\TC. Nothing outside scratch/ is touched.
+# directory of its own: drive C: is scratch/c, holding the package in C:\QUARVEL and a
+# compiler's directories C:\TC\BIN, C:\TC\INCLUDE and C:\TC\LIB to install into.
+# Nothing outside scratch/ is touched.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,7 +13,7 @@ cmake --build build -j "$(nproc)" --target installer command sample >/dev/null
 
 drive_c=$root/scratch/c
 rm -rf "$drive_c"
-mkdir -p "$drive_c/QUARVEL"
+mkdir -p "$drive_c/QUARVEL" "$drive_c/TC/BIN" "$drive_c/TC/INCLUDE" "$drive_c/TC/LIB"
 cp build/sample/quarvel/* "$drive_c/QUARVEL/"
 
 cd "$drive_c/QUARVEL"
