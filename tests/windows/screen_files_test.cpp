@@ -34,13 +34,11 @@ bytes joined(const std::vector<bytes> &records) {
 }
 
 TEST_F(screen_files_test, a_record_over_the_framed_full_screen_window_replaces_frame_cells) {
-    const bytes blank = character_map({});
-    write_host("INSTALL.SCR", joined({blank, character_map({{1, 1, 'A'},
-                                                            {40, 1, 'T'},
-                                                            {80, 25, 'Z'},
-                                                            {1, 12, 'L'},
-                                                            {20, 10, 'm'},
-                                                            {21, 10, 0}})}));
+    const std::vector<placed> characters{
+        {1, 1, 'A'}, {40, 1, 'T'}, {80, 25, 'Z'}, {1, 12, 'L'}, {20, 10, 'm'}};
+    std::vector<placed> record = characters;
+    record.push_back({3, 1, 0}); // 0, like a blank, lets the frame show
+    write_host("INSTALL.SCR", joined({character_map({}), character_map(record)}));
     draw_window(1, 1, 80, 25, 1, 0, 14, 1, 1, 0, 0, 0, 0);
     const image before = screen();
 
@@ -48,20 +46,13 @@ TEST_F(screen_files_test, a_record_over_the_framed_full_screen_window_replaces_f
     EXPECT_EQ(screen(), before) << "a record of blanks changes nothing";
 
     ASSERT_EQ(show_screen_file(1, "install.scr"), 0);
-    EXPECT_EQ(glyph(1, 1), 'A');
-    EXPECT_EQ(glyph(40, 1), 'T');
-    EXPECT_EQ(glyph(80, 25), 'Z');
-    EXPECT_EQ(glyph(1, 12), 'L');
-    EXPECT_EQ(glyph(20, 10), 'm');
-    EXPECT_EQ(glyph(21, 10), 0) << "0 is transparent";
-    EXPECT_EQ(glyph(2, 1), 196) << "the frame shows through blanks";
-    EXPECT_EQ(glyph(80, 1), 191);
     image expected = before;
-    for (const placed &cell : std::vector<placed>{
-             {1, 1, 'A'}, {40, 1, 'T'}, {80, 25, 'Z'}, {1, 12, 'L'}, {20, 10, 'm'}}) {
+    for (const placed &cell : characters) {
         expected[static_cast<size_t>(160 * (cell.row - 1) + 2 * (cell.column - 1))] = cell.c;
     }
     EXPECT_EQ(screen(), expected) << "only those characters, and no attribute, change";
+    EXPECT_EQ(glyph(1, 1), 'A') << "over the frame corner";
+    EXPECT_EQ(glyph(3, 1), 196);
 }
 
 TEST_F(screen_files_test, a_smaller_window_clips_the_record) {

@@ -130,6 +130,21 @@ TEST_F(window_slots_test, showing_and_hiding_puts_back_screen_text_window_and_at
     }
 }
 
+TEST_F(window_slots_test, a_screen_slot_puts_back_screen_parameters_and_console_window) {
+    fill_screen_with_pattern();
+    draw_window(10, 4, 50, 12, 3, 2, 15, 2, 3, 0, 7, 0, '.');
+    const image saved = screen();
+    const window_param_pair pair_saved = active_pair;
+    ASSERT_EQ(screen_slot_write(1), 0);
+
+    draw_window(1, 1, 80, 25, 1, 0, 14, 1, 1, 0, 0, 0, ' ');
+    ASSERT_EQ(screen_slot_read(1), 0);
+    EXPECT_EQ(screen(), saved);
+    EXPECT_EQ(fields_of(active_pair.current), fields_of(pair_saved.current));
+    EXPECT_EQ(fields_of(active_pair.previous), fields_of(pair_saved.previous));
+    EXPECT_EQ(console_window(), std::make_tuple(10, 4, 50, 12, 15 + 16 * 2));
+}
+
 TEST_F(window_slots_test, show_window_overwrites_screen_slot_0) {
     fill_screen_with_pattern();
     ASSERT_EQ(define_dialog(1), 0);
