@@ -208,6 +208,23 @@ struct open_files {
     }
 };
 
+// Opens a named file for update, moves to `offset` and lets `transfer` read or write there;
+// the file is closed again on every path.
+template <typename transfer_fn>
+int16_t transfer_block(const char *name, int32_t offset, transfer_fn transfer) {
+    last_error = 0;
+    open_files files;
+    files.first = dos_fopen(name, "r+b");
+    if (!files.first) {
+        return files.fail(nullptr);
+    }
+    if (dos_fseek(files.first, offset) != 0 || !transfer(files.first)) {
+        return files.fail(files.first);
+    }
+    files.close();
+    return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -261,33 +278,15 @@ int16_t check_stream(struct dos_stream *stream) {
 }
 
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset) {
-    last_error = 0;
-    open_files files;
-    files.first = dos_fopen(name, "r+b");
-    if (!files.first) {
-        return files.fail(nullptr);
-    }
-    if (dos_fseek(files.first, offset) != 0 ||
-        dos_fread(buffer, 1, length, files.first) != length) {
-        return files.fail(files.first);
-    }
-    files.close();
-    return 0;
+    return transfer_block(name, offset, [&](dos_stream *stream) {
+        return dos_fread(buffer, 1, length, stream) == length;
+    });
 }
 
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset) {
-    last_error = 0;
-    open_files files;
-    files.first = dos_fopen(name, "r+b");
-    if (!files.first) {
-        return files.fail(nullptr);
-    }
-    if (dos_fseek(files.first, offset) != 0 ||
-        dos_fwrite(buffer, 1, length, files.first) != length) {
-        return files.fail(files.first);
-    }
-    files.close();
-    return 0;
+    return transfer_block(name, offset, [&](dos_stream *stream) {
+        return dos_fwrite(buffer, 1, length, stream) == length;
+    });
 }
 
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,

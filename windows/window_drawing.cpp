@@ -120,6 +120,23 @@ void draw_shadow(const window_params &w) {
     paint_attribute(edge_left, edge_row, edge_right, edge_row, attribute);
 }
 
+struct line_chars {
+    int16_t first, middle, last;
+};
+
+// A line of characters from (column, row) on, `span` cells further in the direction
+// (step_x, step_y): first at its start, middle between, last at its end; attributes stay.
+// A line whose end lies before its start writes only its two end cells.
+void draw_line(line_chars chars, int column, int row, int span, int step_x, int step_y) {
+    copy_screen_to_work();
+    put_char(column, row, static_cast<uint8_t>(chars.first));
+    for (int i = 1; i < span; ++i) {
+        put_char(column + i * step_x, row + i * step_y, static_cast<uint8_t>(chars.middle));
+    }
+    put_char(column + span * step_x, row + span * step_y, static_cast<uint8_t>(chars.last));
+    copy_work_to_screen();
+}
+
 } // namespace
 
 extern "C" {
@@ -143,24 +160,12 @@ int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom, in
 }
 
 int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int16_t x2, int16_t y) {
-    copy_screen_to_work();
-    put_char(x1, y, static_cast<uint8_t>(first));
-    for (int column = x1 + 1; column < x2; ++column) {
-        put_char(column, y, static_cast<uint8_t>(middle));
-    }
-    put_char(x2, y, static_cast<uint8_t>(last));
-    copy_work_to_screen();
+    draw_line({first, middle, last}, x1, y, x2 - x1, 1, 0);
     return 0;
 }
 
 int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1, int16_t y2) {
-    copy_screen_to_work();
-    put_char(x, y1, static_cast<uint8_t>(first));
-    for (int row = y1 + 1; row < y2; ++row) {
-        put_char(x, row, static_cast<uint8_t>(middle));
-    }
-    put_char(x, y2, static_cast<uint8_t>(last));
-    copy_work_to_screen();
+    draw_line({first, middle, last}, x, y1, y2 - y1, 0, 1);
     return 0;
 }
 
