@@ -3,6 +3,7 @@
 
 #include "platform/front_end.h"
 #include "platform/key_codes.h"
+#include "platform/key_decoder.h"
 #include "platform/power_on.h"
 #include "platform/video.h"
 
@@ -122,6 +123,15 @@ void push_key(uint16_t bios_code, uint8_t modifiers) {
 void push_text(std::string_view text) {
     for (const char c : text) {
         push_key(bios_code_for_char(static_cast<uint8_t>(c)));
+    }
+}
+
+void push_terminal_bytes(std::string_view bytes) {
+    key_decoder decoder;
+    decoder.feed(bytes);
+    decoder.flush();
+    for (key_event key{}; decoder.next(key);) {
+        headless_instance().keys.push_back(key);
     }
 }
 

@@ -1,0 +1,46 @@
+// The user's terminal as a device: opened as /dev/tty, so that redirected standard input
+// and output do not matter, put into raw mode, and restored on every way out of the
+// program: a normal exit, exit() from anywhere, the terminating signals (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT) and the fatal ones (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which are
+// raised again with their default action after the terminal is restored and the files of
+// `remove_abort_files` are removed, so that the parent sees the signal and core dumps stay
+// right. SIGTSTP restores the terminal before the program stops; SIGCONT puts it back into
+// raw mode and reports that the screen must be painted again.
+//
+// Raw mode here keeps the terminal's signal keys: Ctrl-C, Ctrl-\ and Ctrl-Z interrupt, quit
+// and suspend the program as they do every program in a terminal (Ctrl-Break on the PC).
+// Flow control is off, so Ctrl-S and Ctrl-Q are keys.
+//
+// What runs in a signal handler is async-signal-safe: it writes a byte string prepared
+// beforehand and calls tcsetattr.
+#ifndef PLATFORM_TERMINAL_DEVICE_H
+#define PLATFORM_TERMINAL_DEVICE_H
+
+namespace platform::terminal_device {
+
+// Opens the program's terminal and installs the handlers; -1 when there is none.
+int open();
+
+// Raw mode, autowrap off.
+void enter_raw_mode();
+// The modes the terminal had when the program started, colours reset, the cursor shown
+// and at the place last given to `set_exit_cursor`, autowrap on.
+void leave_raw_mode();
+// Where the cursor is left when the terminal is restored (1-based).
+void set_exit_cursor(int column, int row);
+
+// Readable when the terminal changed size or the program was continued after a stop.
+int events_fd();
+struct events {
+    bool resized;
+    bool continued;
+};
+// What happened since the last call; empties `events_fd`.
+events take_events();
+
+// The terminal has gone (hung up): the program ends as the hang-up signal ends it.
+[[noreturn]] void hang_up();
+
+} // namespace platform::terminal_device
+
+#endif
