@@ -148,7 +148,7 @@ struct final_key {
     uint8_t modifiers;
 };
 
-constexpr std::array<final_key, 16> csi_finals{{
+constexpr std::array<final_key, 17> csi_finals{{
     {'A', named_key::up, 0},
     {'B', named_key::down, 0},
     {'C', named_key::right, 0},
@@ -165,6 +165,7 @@ constexpr std::array<final_key, 16> csi_finals{{
     {'b', named_key::down, shift},
     {'c', named_key::right, shift},
     {'d', named_key::left, shift},
+    {'G', named_key::keypad_5, 0}, // the Linux console's keypad 5
 }};
 
 constexpr std::array<final_key, 16> ss3_finals{{
@@ -245,7 +246,8 @@ int parameter(const std::vector<int> &numbers, size_t index) {
 // The end of the sequence whose parameters start at `from`: the index of its final byte,
 // or none when the input ends first. rxvt ends sequences with '$', which ECMA-48 counts
 // as an intermediate byte; no key sequence uses it as one. A byte that belongs in no
-// sequence makes it malformed: `malformed` is set and the index is that byte's.
+// sequence, or a sequence longer than any key sends, makes it malformed: `malformed` is
+// set and the index is where the bytes to drop end.
 std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malformed) {
     malformed = false;
     for (size_t i = from; i < in.size(); ++i) {
@@ -253,10 +255,14 @@ std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malfo
         if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
             return i;
         }
-        if (c < 0x20 || c > 0x7E || i >= longest_sequence) {
+        if (c < 0x20 || c > 0x7E) {
             malformed = true;
             return i;
         }
+    }
+    if (in.size() > longest_sequence) {
+        malformed = true;
+        return in.size();
     }
     return std::nullopt;
 }
@@ -420,7 +426,8 @@ outcome decode_utf8(std::string_view in) {
     if (!c) {
         return skip(length);
     }
-    return key(length, *c < 0x80 ? character_press(*c) : press{press::symbol, {}, *c, 0});
+    return key(length,
+               *c >= 0x20 && *c < 0x7F ? character_press(*c) : press{press::symbol, {}, *c, 0});
 }
 
 outcome decode(std::string_view in, bool at_end) {
