@@ -1,0 +1,24 @@
+// A small program on the window library for the terminal tests: it draws a shadowed
+// window and shows the BIOS code and shift flags of each key it reads, numbered, until q.
+// Exit status 0.
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "windows/window_core.h"
+#include "windows/window_drawing.h"
+
+int main() {
+    init_window(0, 0, 0, "C", 1);
+    draw_window(10, 5, 70, 15, 2, 1, 14, 1, 3, 8, 0, 0, ' ');
+    print_at(3, 2, "Key echo: the BIOS code of each key; q ends.");
+    print_at(3, 4, "Ready.");
+    for (int count = 1;; ++count) {
+        const uint16_t code = kb_read_key();
+        const uint8_t flags = kb_shift_flags();
+        print_at(3, 4, "Key %d: %04X flags %02X.   ", count, code, flags);
+        if ((code & 0xFF) == 'q') {
+            break;
+        }
+    }
+    end_window();
+    dos_exit(0);
+}

@@ -1,0 +1,157 @@
+"""The terminal front end in a real terminal: key_echo (a shadowed window that shows the
+BIOS code of each key) in tmux at 80 x 25."""
+
+import os
+import shutil
+import signal
+import tempfile
+import time
+import unittest
+
+from tmux_session import TmuxSession, signal_status
+
+TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(os.path.dirname(__file__),
+                                                      "../../build/tests"))
+KEY_ECHO = os.path.join(TESTS, "key_echo")
+SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
+
+# What the shell shows before the program starts, to see that the program leaves it.
+SHELL_LINE = "left by the shell"
+
+
+@unittest.skipUnless(os.access(KEY_ECHO, os.X_OK), f"{KEY_ECHO} is not built")
+class key_echo_test(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="key-echo-")
+        self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
+
+    def start(self, command=None, **kwargs):
+        """key_echo in a fresh session in the test's directory (its drive C:), after the
+        shell printed a line; `command` is a shell command line around "$0" (key_echo)."""
+        line = command or 'exec "$0"'
+        session = TmuxSession(["sh", "-c", f"printf '{SHELL_LINE}\\n'; {line}", KEY_ECHO],
+                              cwd=self.directory, **kwargs)
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("Ready.")
+        return session
+
+    def press(self, session, key, count, literal=False):
+        """Presses `key` as the `count`th key; its code and shift flags as key_echo shows them."""
+        session.send_keys(key, literal=literal)
+        screen = session.wait_for(f"Key {count}: ")
+        line = next(l for l in screen.split("\n") if f"Key {count}: " in l)
+        words = line.split(f"Key {count}: ")[1].split()
+        return words[0], words[2].rstrip(".")
+
+    def test_the_window_shows_with_its_glyphs_colours_and_shadow(self):
+        session = self.start()
+        # draw_window(10, 5, 70, 15, double frame, two-column shadow lower right,
+        # yellow on blue, shadow dark grey on black).
+        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+        self.assertEqual(session.row(10)[9], "║")
+        self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
+        cells = session.cells()
+        for column, row in ((10, 5), (40, 10), (70, 15)):
+            self.assertEqual(cells[row - 1][column - 1].attribute, 0x1E, (column, row))
+        for column, row in ((71, 6), (72, 15), (12, 16), (72, 16)):
+            self.assertEqual(cells[row - 1][column - 1].attribute, 0x08, (column, row))
+        # What the program never wrote stays as the terminal showed it.
+        self.assertEqual(session.row(1).rstrip(), SHELL_LINE)
+        self.assertIsNone(cells[0][0].attribute)
+        self.assertIsNone(cells[4][72].attribute)  # right of the shadow's top
+        self.assertIsNone(cells[16][40].attribute)  # below the shadow
+
+    def test_keys_arrive_as_bios_codes(self):
+        session = self.start()
+        keys = [  # tmux key name, BIOS code, shift flags
+            ("Up", "4800", "00"), ("Down", "5000", "00"), ("Left", "4B00", "00"),
+            ("Right", "4D00", "00"), ("Home", "4700", "00"), ("End", "4F00", "00"),
+            ("PPage", "4900", "00"), ("NPage", "5100", "00"), ("IC", "5200", "80"),
+            ("IC", "5200", "00"), ("DC", "5300", "00"),
+            ("F1", "3B00", "00"), ("F4", "3E00", "00"), ("F5", "3F00", "00"),
+            ("F10", "4400", "00"), ("S-F1", "5400", "02"), ("C-F1", "5E00", "04"),
+            ("M-F1", "6800", "08"), ("S-F5", "5800", "02"), ("C-F10", "6700", "04"),
+            ("M-F10", "7100", "08"), ("C-Up", "8D00", "04"), ("M-Left", "9B00", "08"),
+            ("M-x", "2D00", "08"), ("C-x", "2D18", "04"), ("BTab", "0F00", "02"),
+            ("Tab", "0F09", "00"), ("Enter", "1C0D", "00"), ("BSpace", "0E08", "00"),
+            ("C-h", "0E08", "00"), ("Escape", "011B", "00"), ("a", "1E61", "00"),
+            ("A", "1E41", "02"), ("Escape", "011B", "00"),
+        ]
+        for count, (key, code, flags) in enumerate(keys, start=1):
+            with self.subTest(key=key):
+                self.assertEqual(self.press(session, key, count), (code, flags))
+        self.assertEqual(self.press(session, "é", len(keys) + 1, literal=True), ("0082", "00"))
+        session.send_keys("q")
+        self.assertEqual(session.wait_exit(), 0)
+
+    def test_a_lone_esc_does_not_wait_long(self):
+        session = self.start()
+        started = time.monotonic()
+        self.press(session, "Escape", 1)
+        # Not a timing test of the program: only that Esc is not held for seconds.
+        self.assertLess(time.monotonic() - started, 3.0)
+
+    def test_the_terminal_is_restored_on_every_way_out(self):
+        ways_out = [  # name, what ends the program, exit status
+            ("q", lambda s: s.send_keys("q"), 0),
+            ("SIGTERM", lambda s: s.signal(signal.SIGTERM), signal_status(signal.SIGTERM)),
+            ("SIGHUP", lambda s: s.signal(signal.SIGHUP), signal_status(signal.SIGHUP)),
+            ("SIGINT from Ctrl-C", lambda s: s.send_keys("C-c"), signal_status(signal.SIGINT)),
+            ("SIGSEGV", lambda s: s.signal(signal.SIGSEGV), signal_status(signal.SIGSEGV)),
+        ]
+        for name, end, status in ways_out:
+            with self.subTest(name):
+                session = self.start()
+                before = session.stty_before()
+                self.assertNotEqual(session.stty_now(), before, "the program runs in raw mode")
+                self.assertEqual([f for f in SWAP_FILES if os.path.exists(
+                    os.path.join(self.directory, f))], list(SWAP_FILES))
+                end(session)
+                self.assertEqual(session.wait_exit(), status)
+                self.assertEqual(session.stty_after(), before)
+                self.assertTrue(session.autowrap())
+                self.assertTrue(session.cursor()[2], "the cursor shows")
+                self.assertEqual([f for f in SWAP_FILES if os.path.exists(
+                    os.path.join(self.directory, f))], [], "no swap file is left behind")
+                session.kill()
+
+    def test_a_stopped_program_gives_the_terminal_back_and_repaints_when_continued(self):
+        session = self.start()
+        before = session.stty_before()
+        session.send_keys("C-z")
+        deadline = time.monotonic() + 10
+        while session.stty_now() != before:
+            self.assertLess(time.monotonic(), deadline, "the terminal is not restored")
+            time.sleep(0.02)
+        self.assertTrue(session.autowrap())
+        # Scribble over the screen while the program is stopped.
+        with open(session.pane_tty(), "w") as tty:
+            tty.write("\x1b[2J\x1b[Hscribbled")
+        session.wait_for("scribbled")
+        session.signal(signal.SIGCONT)
+        session.wait_for("Ready.")
+        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+        self.assertNotEqual(session.stty_now(), before)
+        self.assertEqual(self.press(session, "F2", 1), ("3C00", "00"))
+
+    def test_a_small_terminal_is_asked_to_grow_and_a_resize_repaints(self):
+        session = self.start()
+        session.resize(60, 20)
+        session.wait_for("Please enlarge the terminal to 80 x 25 (it is 60 x 20).")
+        session.send_keys("F3")  # typed meanwhile: kept
+        session.resize(80, 25)
+        session.wait_for("Key 1: 3D00")
+        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+        self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
+
+    def test_redirected_standard_input_and_output_leave_the_screen_alone(self):
+        session = self.start('exec "$0" < /dev/null > /dev/null 2>&1')
+        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+        self.assertEqual(self.press(session, "F6", 1), ("4000", "00"))
+        session.send_keys("q")
+        self.assertEqual(session.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,248 @@
+"""A program in a real terminal, for end-to-end tests.
+
+`TmuxSession` starts a program in a detached tmux session of its own (its own server on a
+socket of its own, so tests never meet each other or a user's tmux), 80 x 25 unless told
+otherwise, with no tmux configuration read. The test types keys, reads the screen as text
+or as cells with their colours, waits for text, signals the program, and reads its exit
+status and the terminal modes before and after it ran.
+
+    with TmuxSession([program], cwd=directory) as session:
+        session.wait_for("Ready.")
+        session.send_keys("F1")
+        session.wait_for("3B00")
+        session.send_keys("q")
+        assert session.wait_exit() == 0
+        assert session.stty_after() == session.stty_before()
+
+The program runs in the foreground of the pane's terminal under a small shell that records
+`stty -g` before and after it, its process id and its exit status (128 + n after signal n,
+as shells report it), and then keeps the pane open so that the screen can still be read.
+The shell survives the terminal's interrupt keys itself (the program gets them with their
+default action). Keys are tmux key names ("Up", "F1", "S-F1", "C-x", "M-x", "BTab",
+"Escape") or, with `literal=True`, text.
+"""
+
+import os
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+from dataclasses import dataclass
+
+# The SGR colour numbers in ANSI order (red 1, green 2, blue 4) as BIOS colours (blue 1,
+# green 2, red 4).
+_BIOS_OF_ANSI = [0, 4, 2, 6, 1, 5, 3, 7]
+
+_WRAPPER = r"""
+trap : INT QUIT TSTP
+stty -g > "$SESSION_DIR/stty.before"
+sh -c 'echo $$ > "$0"; exec "$@"' "$SESSION_DIR/pid" "$@"
+echo $? > "$SESSION_DIR/status.new"
+mv "$SESSION_DIR/status.new" "$SESSION_DIR/status"
+stty -g > "$SESSION_DIR/stty.after"
+exec sleep 100000
+"""
+
+
+@dataclass(frozen=True)
+class Cell:
+    """One cell of the screen: its text and its colours.
+
+    `attribute` is the PC attribute the colours stand for (foreground + 16 * background,
+    + 128 for blink), or None where the cell is in the terminal's default colours."""
+
+    text: str
+    attribute: int | None
+
+
+class TmuxSession:
+    def __init__(self, argv, cwd=None, env=None, columns=80, rows=25):
+        if shutil.which("tmux") is None:
+            raise RuntimeError("tmux is needed for the terminal tests")
+        self.argv = [str(a) for a in argv]
+        self.cwd = str(cwd) if cwd else os.getcwd()
+        self.columns = columns
+        self.rows = rows
+        self.directory = tempfile.mkdtemp(prefix="tmux-session-")
+        self.socket = "textwin-" + uuid.uuid4().hex[:12]
+        self.target = "main"
+        self.env = dict(os.environ if env is None else env)
+        self.env["SESSION_DIR"] = self.directory
+        self.env.pop("TMUX", None)
+        self.started = False
+
+    # Start and stop.
+
+    def start(self):
+        self._tmux("new-session", "-d", "-s", self.target, "-x", str(self.columns),
+                   "-y", str(self.rows), "-c", self.cwd,
+                   "sh -c " + shlex.quote(_WRAPPER) + " sh " + shlex.join(self.argv))
+        self.started = True
+        return self
+
+    def kill(self):
+        if self.started:
+            self._tmux("kill-server", check=False)
+            self.started = False
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.kill()
+
+    # Keys and the terminal.
+
+    def send_keys(self, *keys, literal=False):
+        self._tmux("send-keys", "-t", self.target, *(["-l"] if literal else []), *keys)
+
+    def resize(self, columns, rows):
+        self._tmux("resize-window", "-t", self.target, "-x", str(columns), "-y", str(rows))
+
+    def pane_tty(self):
+        return self._display("#{pane_tty}")
+
+    def cursor(self):
+        """The cursor, 1-based (column, row), and whether it shows."""
+        x, y, shown = self._display("#{cursor_x} #{cursor_y} #{cursor_flag}").split()
+        return int(x) + 1, int(y) + 1, shown == "1"
+
+    def autowrap(self):
+        return self._display("#{wrap_flag}") == "1"
+
+    def stty_now(self):
+        """The pane's terminal modes as `stty -g` prints them, read from outside."""
+        return subprocess.run(["stty", "-g", "-F", self.pane_tty()], check=True,
+                              capture_output=True, text=True).stdout.strip()
+
+    # The screen.
+
+    def capture(self, escapes=False):
+        """The screen as lines of text, trailing blanks kept; with `escapes`, with tmux's SGR
+        sequences in them."""
+        args = ["capture-pane", "-p", "-N", "-t", self.target] + (["-e"] if escapes else [])
+        return self._tmux(*args).stdout.split("\n")[: self.rows]
+
+    def text(self):
+        return "\n".join(self.capture())
+
+    def row(self, row):
+        """Row `row` (1-based), padded to the full width."""
+        return self.capture()[row - 1].ljust(self.columns)
+
+    def cells(self):
+        """The screen as rows of `Cell`s, from the escaped capture."""
+        return [self._parse_row(line) for line in self.capture(escapes=True)]
+
+    def cell(self, column, row):
+        return self.cells()[row - 1][column - 1]
+
+    def wait_for(self, text, timeout=10.0):
+        """Waits until `text` shows; returns the screen. Fails with the screen shown."""
+        deadline = time.monotonic() + timeout
+        while True:
+            screen = self.text()
+            if text in screen:
+                return screen
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{text!r} did not show within {timeout} s; the screen:\n"
+                                     + screen)
+            time.sleep(0.02)
+
+    # The program.
+
+    def pid(self, timeout=10.0):
+        return int(self._wait_file("pid", timeout))
+
+    def signal(self, number):
+        os.kill(self.pid(), number)
+
+    def wait_exit(self, timeout=10.0):
+        """The program's exit status: 128 + n when signal n ended it."""
+        return int(self._wait_file("status", timeout))
+
+    def stty_before(self):
+        return self._wait_file("stty.before", 10.0)
+
+    def stty_after(self, timeout=10.0):
+        return self._wait_file("stty.after", timeout)
+
+    # Inside.
+
+    def _tmux(self, *args, check=True):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              env=self.env, check=check, capture_output=True, text=True)
+
+    def _display(self, format_):
+        return self._tmux("display-message", "-p", "-t", self.target, format_).stdout.strip()
+
+    def _wait_file(self, name, timeout):
+        path = os.path.join(self.directory, name)
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                with open(path) as f:
+                    content = f.read().strip()
+                if content:
+                    return content
+            except FileNotFoundError:
+                pass
+            if time.monotonic() > deadline:
+                raise AssertionError(f"no {name} within {timeout} s; the screen:\n"
+                                     + self.text())
+            time.sleep(0.02)
+
+    def _parse_row(self, line):
+        cells = []
+        fg = bg = None
+        blink = False
+        i = 0
+        while i < len(line):
+            if line.startswith("\x1b[", i):
+                end = i + 2
+                while end < len(line) and not ("\x40" <= line[end] <= "\x7e"):
+                    end += 1
+                if end < len(line) and line[end] == "m":
+                    fg, bg, blink = self._sgr(line[i + 2:end], fg, bg, blink)
+                i = end + 1
+                continue
+            attribute = None
+            if fg is not None and bg is not None:
+                attribute = fg | bg << 4 | (0x80 if blink else 0)
+            cells.append(Cell(line[i], attribute))
+            i += 1
+        while len(cells) < self.columns:
+            cells.append(Cell(" ", None))
+        return cells
+
+    @staticmethod
+    def _sgr(parameters, fg, bg, blink):
+        numbers = [int(p) if p else 0 for p in parameters.split(";")]
+        for p in numbers:
+            if p == 0:
+                fg = bg = None
+                blink = False
+            elif p == 5:
+                blink = True
+            elif p == 25:
+                blink = False
+            elif 30 <= p <= 37:
+                fg = _BIOS_OF_ANSI[p - 30]
+            elif 90 <= p <= 97:
+                fg = _BIOS_OF_ANSI[p - 90] | 8
+            elif p == 39:
+                fg = None
+            elif 40 <= p <= 47:
+                bg = _BIOS_OF_ANSI[p - 40]
+            elif p == 49:
+                bg = None
+        return fg, bg, blink
+
+
+def signal_status(number):
+    """The exit status a shell reports for a program ended by signal `number`."""
+    return 128 + int(number)
+
