@@ -1,6 +1,7 @@
 // A small program on the window library for the terminal tests: it draws a shadowed
 // window and shows the BIOS code and shift flags of each key it reads, numbered, until q.
-// Exit status 0.
+// c also runs "cls" through the command interpreter, so that the terminal is handed to a
+// child and taken back. Exit status 0.
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "windows/window_core.h"
@@ -14,7 +15,11 @@ int main() {
     for (int count = 1;; ++count) {
         const uint16_t code = kb_read_key();
         const uint8_t flags = kb_shift_flags();
+        const int status = (code & 0xFF) == 'c' ? dos_run_command("cls") : 0;
         print_at(3, 4, "Key %d: %04X flags %02X.   ", count, code, flags);
+        if ((code & 0xFF) == 'c') {
+            print_at(3, 5, "cls: status %d.", status);
+        }
         if ((code & 0xFF) == 'q') {
             break;
         }

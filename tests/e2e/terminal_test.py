@@ -10,8 +10,9 @@ import unittest
 
 from tmux_session import TmuxSession, signal_status
 
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(os.path.dirname(__file__),
-                                                      "../../build/tests"))
+BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
+TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(BUILD, "tests"))
+BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
 KEY_ECHO = os.path.join(TESTS, "key_echo")
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
@@ -29,8 +30,9 @@ class key_echo_test(unittest.TestCase):
         """key_echo in a fresh session in the test's directory (its drive C:), after the
         shell printed a line; `command` is a shell command line around "$0" (key_echo)."""
         line = command or 'exec "$0"'
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
         session = TmuxSession(["sh", "-c", f"printf '{SHELL_LINE}\\n'; {line}", KEY_ECHO],
-                              cwd=self.directory, **kwargs)
+                              cwd=self.directory, env=env, **kwargs)
         session.start()
         self.addCleanup(session.kill)
         session.wait_for("Ready.")
@@ -144,6 +146,23 @@ class key_echo_test(unittest.TestCase):
         session.wait_for("Key 1: 3D00")
         self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
         self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
+
+    def test_after_a_child_the_screen_counts_as_blank_and_is_painted_whole(self):
+        session = self.start()
+        before = session.stty_before()
+        self.assertEqual(self.press(session, "c", 1), ("2E63", "00"))
+        session.wait_for("cls: status 0.")
+        # cls cleared the terminal and homed the cursor; video memory is blank from there,
+        # so the frame and the shell's line are gone and only the new text shows.
+        screen = session.capture()
+        self.assertEqual([l.rstrip() for l in screen if l.strip()],
+                         [" " * 11 + "Key 1: 2E63 flags 00.", " " * 11 + "cls: status 0."])
+        self.assertEqual(session.cell(1, 1).attribute, 0x07, "every cell was written")
+        self.assertNotEqual(session.stty_now(), before, "raw mode again")
+        self.assertEqual(self.press(session, "F7", 2), ("4100", "00"))
+        session.send_keys("q")
+        self.assertEqual(session.wait_exit(), 0)
+        self.assertEqual(session.stty_after(), before)
 
     def test_redirected_standard_input_and_output_leave_the_screen_alone(self):
         session = self.start('exec "$0" < /dev/null > /dev/null 2>&1')
