@@ -87,6 +87,13 @@ class key_echo_test(unittest.TestCase):
         session.send_keys("q")
         self.assertEqual(session.wait_exit(), 0)
 
+    def test_at_the_end_the_cursor_stays_where_the_program_left_it(self):
+        session = self.start()
+        self.press(session, "q", 1)
+        self.assertEqual(session.wait_exit(), 0)
+        # After "Key 1: 1071 flags 00.   " at column 3, row 4 of the window at (10, 5).
+        self.assertEqual(session.cursor(), (12 + 24, 8, True))
+
     def test_a_lone_esc_does_not_wait_long(self):
         session = self.start()
         started = time.monotonic()

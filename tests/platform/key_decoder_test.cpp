@@ -2,6 +2,7 @@
 // then how sequences split across reads, run together, or break off.
 #include "platform/key_decoder.h"
 
+#include "platform/headless.h"
 #include "platform/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,17 @@ TEST(key_decoder, an_endless_sequence_is_dropped_not_kept) {
     ASSERT_TRUE(decoder.next(key));
     EXPECT_EQ(key.code, 0x1C0D);
     EXPECT_FALSE(decoder.next(key));
+}
+
+// The headless front end takes terminal bytes through the same decoder.
+TEST(key_decoder, headless_keys_from_terminal_bytes) {
+    platform::headless::reset();
+    platform::headless::push_terminal_bytes("\x1b[1;5Ax\x1b");
+    EXPECT_EQ(kb_read_key(), 0x8D00);
+    EXPECT_EQ(kb_shift_flags() & KB_CTRL, KB_CTRL);
+    EXPECT_EQ(kb_read_key(), 0x2D78);
+    EXPECT_EQ(kb_read_key(), 0x011B); // the lone ESC at the end
+    EXPECT_EQ(platform::headless::keys_left(), 0u);
 }
 
 } // namespace
