@@ -328,7 +328,10 @@ outcome decode_csi(std::string_view in) {
             coded_press(parameter(numbers, 0), modifiers_of_parameter(parameter(numbers, 1)));
         return pressed ? key(length, *pressed) : skip(length);
     }
-    if (const final_key *entry = find_final(csi_finals, final)) {
+    // These keys put 1 first when they carry modifiers (ESC [1;5A); another first number is
+    // a report, such as a late cursor position report (ESC [24;1R), not a key.
+    const final_key *entry = find_final(csi_finals, final);
+    if (entry && parameter(numbers, 0) <= 1) {
         return key(length, named_press(entry->key, entry->modifiers | modifiers_of_parameter(
                                                                           parameter(numbers, 1))));
     }

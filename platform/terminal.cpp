@@ -53,7 +53,7 @@ using steady = std::chrono::steady_clock;
 
 int milliseconds_until(steady::time_point deadline) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - steady::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -333,6 +333,7 @@ class terminal_front_end final : public front_end {
             input.append(bytes.data(), static_cast<size_t>(got));
         }
         decoder_.feed(input);
+        report_overdue_ = true;
         return std::nullopt;
     }
 
@@ -340,7 +341,15 @@ class terminal_front_end final : public front_end {
         std::array<char, 1024> bytes;
         const ssize_t got = ::read(tty_, bytes.data(), bytes.size());
         if (got > 0) {
-            decoder_.feed(std::string_view(bytes.data(), static_cast<size_t>(got)));
+            std::string_view input(bytes.data(), static_cast<size_t>(got));
+            // A report that came after its time is not typed by the user.
+            const auto report = report_overdue_ ? find_cursor_report(input) : std::nullopt;
+            if (report) {
+                decoder_.feed(input.substr(0, report->begin));
+                input.remove_prefix(report->begin + report->length);
+                report_overdue_ = false;
+            }
+            decoder_.feed(input);
             last_input_ = steady::now();
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             terminal_device::hang_up();
@@ -407,6 +416,8 @@ class terminal_front_end final : public front_end {
     std::string output_;
     bool fits_ = true;
     bool clear_first_ = false;
+    // A cursor position report was asked for and has not come yet.
+    bool report_overdue_ = false;
     bool handed_over_ = false;
     bool finished_ = false;
     int width_ = columns;

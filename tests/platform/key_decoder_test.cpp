@@ -257,12 +257,14 @@ TEST(key_decoder, what_is_cut_short_or_unknown_is_read_as_well_as_it_can) {
         std::string_view bytes;
         std::vector<uint16_t> codes;
     } cases[] = {
-        {"\x1b\x1b", {0x011B, 0x011B}},     // Esc twice
-        {"\x1b[", {0x1A00}},                // Alt-[
-        {"\x1bO", {0x1800}},                // Alt-O
-        {"\x1b[1;5", {}},                   // a sequence that broke off
-        {"\x1b[99~a", {0x1E61}},            // no key has that number
-        {"\x1b[Ia", {0x1E61}},              // a focus report
+        {"\x1b\x1b", {0x011B, 0x011B}}, // Esc twice
+        {"\x1b[", {0x1A00}},            // Alt-[
+        {"\x1bO", {0x1800}},            // Alt-O
+        {"\x1b[1;5", {}},               // a sequence that broke off
+        {"\x1b[99~a", {0x1E61}},        // no key has that number
+        {"\x1b[Ia", {0x1E61}},
+        {"\x1b[24;1Ra",
+         {0x1E61}}, // a cursor position report that came late              // a focus report
         {"\x1b[1\x1b[A", {0x4800}},         // a broken start, then a whole sequence
         {"\x1b\x1bx", {0x011B, 0x2D00}},    // Esc, then Alt-x
         {"\x1b\xc3\xa9", {0x011B, 0x0082}}, // Alt has no code with é
