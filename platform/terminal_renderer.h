@@ -10,6 +10,10 @@
 // 2, blue 4); foreground 30-37 and the bright 90-97; background 40-47 from bits 4 to 6;
 // bit 7, blink on a VGA, as SGR 5. The terminal must not wrap at the right margin
 // (DECAWM off), so that the bottom-right cell can be written without scrolling.
+//
+// Runs of blanks are written as blanks, not erased (ECH, EL): erasing fills with the
+// background colour only on terminals that do so (BCE), and a full screen costs about
+// 2.5 KB either way.
 #ifndef PLATFORM_TERMINAL_RENDERER_H
 #define PLATFORM_TERMINAL_RENDERER_H
 

@@ -1,13 +1,16 @@
 // A small program on the window library for the terminal tests: it draws a shadowed
 // window and shows the BIOS code and shift flags of each key it reads, numbered, until q.
 // c also runs "cls" through the command interpreter, so that the terminal is handed to a
-// child and taken back. Exit status 0.
+// child and taken back. Before all that it writes "started" where the terminal's cursor
+// was. Exit status 0.
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
 int main() {
+    con_printf("started"); // at the cursor as the terminal had it
     init_window(0, 0, 0, "C", 1);
     draw_window(10, 5, 70, 15, 2, 1, 14, 1, 3, 8, 0, 0, ' ');
     print_at(3, 2, "Key echo: the BIOS code of each key; q ends.");

@@ -16,8 +16,10 @@ BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
 KEY_ECHO = os.path.join(TESTS, "key_echo")
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
-# What the shell shows before the program starts, to see that the program leaves it.
+# What the shell shows before the program starts, to see that the program leaves it, and
+# where the shell leaves the cursor.
 SHELL_LINE = "left by the shell"
+PROMPT = "prompt> "
 
 
 @unittest.skipUnless(os.access(KEY_ECHO, os.X_OK), f"{KEY_ECHO} is not built")
@@ -31,7 +33,7 @@ class key_echo_test(unittest.TestCase):
         shell printed a line; `command` is a shell command line around "$0" (key_echo)."""
         line = command or 'exec "$0"'
         env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
-        session = TmuxSession(["sh", "-c", f"printf '{SHELL_LINE}\\n'; {line}", KEY_ECHO],
+        session = TmuxSession(["sh", "-c", f"printf '{SHELL_LINE}\\n{PROMPT}'; {line}", KEY_ECHO],
                               cwd=self.directory, env=env, **kwargs)
         session.start()
         self.addCleanup(session.kill)
@@ -58,8 +60,10 @@ class key_echo_test(unittest.TestCase):
             self.assertEqual(cells[row - 1][column - 1].attribute, 0x1E, (column, row))
         for column, row in ((71, 6), (72, 15), (12, 16), (72, 16)):
             self.assertEqual(cells[row - 1][column - 1].attribute, 0x08, (column, row))
-        # What the program never wrote stays as the terminal showed it.
+        # What the program never wrote stays as the terminal showed it, and its first
+        # output went where the terminal had its cursor.
         self.assertEqual(session.row(1).rstrip(), SHELL_LINE)
+        self.assertEqual(session.row(2).rstrip(), PROMPT + "started")
         self.assertIsNone(cells[0][0].attribute)
         self.assertIsNone(cells[4][72].attribute)  # right of the shadow's top
         self.assertIsNone(cells[16][40].attribute)  # below the shadow
