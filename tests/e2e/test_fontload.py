@@ -1,0 +1,111 @@
+"""fontload in a real terminal (tmux at 80 x 25): on a screen full of coloured text with the
+cursor on row 20, the pop-up of a font file that cannot be opened or read, and a font that
+loads without a trace. tmux has no character generator, so loading changes nothing there."""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from tmux_session import TmuxSession
+
+BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
+BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
+FONTLOAD = os.path.join(BIN, "fontload")
+EXAMPLE_FONT = os.path.join(BIN, "cp850.fnt")
+
+POPUP_ATTRIBUTE = 0x4E  # yellow on red
+CURSOR_COLUMN, CURSOR_ROW = 7, 20
+
+# Fills all 25 rows with text, each row in colours of its own, puts the cursor at column 7
+# of row 20 and starts fontload ("$0") with its arguments once the test has read the screen.
+SCENE = r"""
+printf '\033[H\033[2J'
+r=1
+while [ $r -le 25 ]; do
+  printf '\033[%d;1H\033[3%d;4%dmrow %02d %s' $r $((r % 8)) $(((r + 3) % 8)) $r \
+    'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,;:!?+-*/='
+  r=$((r + 1))
+done
+printf '\033[0m\033[20;7H'
+while [ ! -e go ]; do sleep 0.02; done
+exec "$0" "$@"
+"""
+
+
+@unittest.skipUnless(os.access(FONTLOAD, os.X_OK), f"{FONTLOAD} is not built")
+class fontload_test(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="fontload-")
+        self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
+
+    def run_on_scene(self, *arguments, drives=None):
+        """fontload with `arguments` in the test's directory (drive C:, or the map `drives`),
+        started on the scene; returns the session and the screen's cells before it ran."""
+        env = dict(os.environ)
+        if drives:
+            env["TEXTWIN_DRIVES"] = drives
+        session = TmuxSession(["sh", "-c", SCENE, FONTLOAD, *arguments], cwd=self.directory,
+                              env=env)
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("row 25 ")
+        before = session.cells()
+        self.assertEqual(session.cursor()[:2], (CURSOR_COLUMN, CURSOR_ROW))
+        open(os.path.join(self.directory, "go"), "w").close()
+        return session, before
+
+    def check_popup(self, session, before, message):
+        """The message shows on row 12 from column 30 in yellow on red for about three
+        seconds, and goes again: the cells it covered are blank (the terminal cannot tell
+        what was under them), every other cell is as before, and the cursor is at column 1
+        of the row below the one it was on."""
+        shown = f" {message} "
+        last_column = 30 + len(shown) - 1
+        screen = session.wait_for(message)
+        seen = time.monotonic()
+        self.assertEqual(screen.split("\n")[11][29:last_column], shown)
+        cells = session.cells()
+        for column in range(30, last_column + 1):
+            self.assertEqual(cells[11][column - 1].attribute, POPUP_ATTRIBUTE, column)
+        self.assertEqual(cells[11][28], before[11][28], "column 29 is not painted")
+        self.assertEqual(cells[11][last_column], before[11][last_column])
+
+        time.sleep(max(0.0, seen + 2.0 - time.monotonic()))
+        self.assertIn(message, session.text(), "the message shows for about three seconds")
+
+        status = session.wait_exit()
+        after = session.cells()
+        for row in range(1, 26):
+            for column in range(1, 81):
+                cell = after[row - 1][column - 1]
+                if row == 12 and 30 <= column <= last_column:
+                    self.assertEqual(cell.text, " ", (column, row))
+                else:
+                    self.assertEqual(cell, before[row - 1][column - 1], (column, row))
+        self.assertEqual(session.cursor()[:2], (1, CURSOR_ROW + 1))
+        return status
+
+    def test_a_missing_font_file_shows_its_popup_and_ends_with_1(self):
+        session, before = self.run_on_scene("NOFONT.FNT")
+        self.assertEqual(self.check_popup(session, before, "No Font file found!"), 1)
+
+    def test_a_failing_read_shows_its_popup_and_ends_with_the_dos_error(self):
+        # A process's own memory opens for reading and writing, but reading it from offset 0
+        # fails with an I/O error: a read fault, DOS error 83 once the fault is failed.
+        session, before = self.run_on_scene(
+            "D:\\MEM", drives=f"C={self.directory};D=/proc/self")
+        self.assertEqual(self.check_popup(session, before, "Read error!"), 83)
+
+    @unittest.skipUnless(os.path.exists(EXAMPLE_FONT), f"{EXAMPLE_FONT} is not built")
+    def test_a_font_loads_without_a_trace_and_ends_with_0(self):
+        shutil.copy(EXAMPLE_FONT, os.path.join(self.directory, "CP850.FNT"))
+        session, before = self.run_on_scene("cp850.fnt")
+        self.assertEqual(session.wait_exit(), 0)
+        self.assertEqual(session.cells(), before)
+        self.assertEqual(session.cursor()[:2], (CURSOR_COLUMN, CURSOR_ROW))
+
+
+if __name__ == "__main__":
+    unittest.main()
