@@ -292,12 +292,16 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    // The cursor stays where the program left it, so that the shell goes on from there.
+    // The cursor stays where the program left it, so that the shell goes on from there. A
+    // terminal still too small keeps its request: the end does not wait for a resize.
     void finish(int /*status*/) override {
-        if (tty_ < 0 || finished_) {
+        if (tty_ < 0 || finished_ || handed_over_) {
             return;
         }
-        show();
+        take_events();
+        if (fits_) {
+            show();
+        }
         finished_ = true;
         terminal_device::leave_raw_mode();
     }
