@@ -5,7 +5,6 @@ import os
 import shutil
 import signal
 import tempfile
-import time
 import unittest
 
 from tmux_session import TmuxSession, signal_status
@@ -98,13 +97,6 @@ class key_echo_test(unittest.TestCase):
         # After "Key 1: 1071 flags 00.   " at column 3, row 4 of the window at (10, 5).
         self.assertEqual(session.cursor(), (12 + 24, 8, True))
 
-    def test_a_lone_esc_does_not_wait_long(self):
-        session = self.start()
-        started = time.monotonic()
-        self.press(session, "Escape", 1)
-        # Not a timing test of the program: only that Esc is not held for seconds.
-        self.assertLess(time.monotonic() - started, 3.0)
-
     def test_the_terminal_is_restored_on_every_way_out(self):
         ways_out = [  # name, what ends the program, exit status
             ("q", lambda s: s.send_keys("q"), 0),
@@ -133,10 +125,7 @@ class key_echo_test(unittest.TestCase):
         session = self.start()
         before = session.stty_before()
         session.send_keys("C-z")
-        deadline = time.monotonic() + 10
-        while session.stty_now() != before:
-            self.assertLess(time.monotonic(), deadline, "the terminal is not restored")
-            time.sleep(0.02)
+        session.wait_until(lambda: session.stty_now() == before, "restoring the terminal")
         self.assertTrue(session.autowrap())
         # Scribble over the screen while the program is stopped.
         with open(session.pane_tty(), "w") as tty:

@@ -152,6 +152,15 @@ class TmuxSession:
                                      + screen)
             time.sleep(0.02)
 
+    def wait_until(self, condition, what, timeout=10.0):
+        """Waits until `condition()` holds; fails naming `what`, with the screen shown."""
+        deadline = time.monotonic() + timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what} did not happen within {timeout} s; the screen:\n"
+                                     + self.text())
+            time.sleep(0.02)
+
     # The program.
 
     def pid(self, timeout=10.0):
