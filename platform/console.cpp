@@ -38,6 +38,10 @@ void reset_video() {
     video() = blank_video();
 }
 
+void blank_video_cells() {
+    video().cells = blank_video().cells;
+}
+
 } // namespace platform
 
 namespace {

@@ -59,7 +59,7 @@ class headless_front_end final : public front_end {
 
     // What a child left on the screen is not known; the screen counts as blank.
     void hand_over() override {}
-    void take_back() override { reset_video(); }
+    void take_back() override { blank_video_cells(); }
 
     void load_font(std::span<const uint8_t> font, int bytes_per_glyph, int /*block*/, int first,
                    int count) override {

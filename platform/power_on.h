@@ -7,6 +7,9 @@
 namespace platform {
 
 void reset_video();
+// Blanks the cells of video memory and leaves the cursor's position and shape: what a child
+// process left on the screen is not known, but the shape is the program's own.
+void blank_video_cells();
 void reset_console();
 void reset_keyboard();
 

@@ -271,7 +271,7 @@ class terminal_front_end final : public front_end {
     // What the child left on the screen cannot be read back: video memory is blank, the
     // cursor where the terminal has it, and the next show writes every cell.
     void take_back() override {
-        reset_video();
+        blank_video_cells();
         if (tty_ < 0) {
             return;
         }

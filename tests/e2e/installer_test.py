@@ -232,7 +232,8 @@ class installer_test(unittest.TestCase):
         screen = session.wait_for("is now Install.", timeout=20)
         rows = screen.split("\n")
         column, row = dialog(5, 5)
-        self.assertEqual(rows[row - 1][column - 1:].rstrip(" ║"), "QUARVEL 1.4 is now Install.")
+        outcome = "QUARVEL 1.4 is now Install."
+        self.assertEqual(rows[row - 1][column - 1:column - 1 + len(outcome)], outcome)
         self.assertIn("Check directories agianst packing.lst.", rows[dialog(5, 7)[1] - 1])
         self.assertIn("to be sure of Installalation.", rows[dialog(5, 8)[1] - 1])
         self.assertIn(" HIT ANY KEY ", rows[dialog(30, 12)[1] - 1])

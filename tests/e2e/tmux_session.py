@@ -134,8 +134,14 @@ class TmuxSession:
         return self.capture()[row - 1].ljust(self.columns)
 
     def cells(self):
-        """The screen as rows of `Cell`s, from the escaped capture."""
-        return [self._parse_row(line) for line in self.capture(escapes=True)]
+        """The screen as rows of `Cell`s, from the escaped capture. tmux writes a colour
+        change only where the colours change, so the colours carry over from row to row."""
+        rows = []
+        colours = (None, None, False)
+        for line in self.capture(escapes=True):
+            row, colours = self._parse_row(line, colours)
+            rows.append(row)
+        return rows
 
     def cell(self, column, row):
         return self.cells()[row - 1][column - 1]
@@ -204,10 +210,9 @@ class TmuxSession:
                                      + self.text())
             time.sleep(0.02)
 
-    def _parse_row(self, line):
+    def _parse_row(self, line, colours):
         cells = []
-        fg = bg = None
-        blink = False
+        fg, bg, blink = colours
         i = 0
         while i < len(line):
             if line.startswith("\x1b[", i):
@@ -225,7 +230,7 @@ class TmuxSession:
             i += 1
         while len(cells) < self.columns:
             cells.append(Cell(" ", None))
-        return cells
+        return cells, (fg, bg, blink)
 
     @staticmethod
     def _sgr(parameters, fg, bg, blink):
