@@ -17,8 +17,8 @@ const char not_enough_memory[] = "Not enough memory!";
 // The file is opened for reading and writing, so a read-only font file counts as missing.
 constexpr int open_read_write = 2;
 
-// A DOS path fits 20 bytes; a longer host path gets a buffer of its length, so that no
-// name is ever cut.
+// Room for a DOS path of 19 characters and its terminating zero; a longer name gets a
+// buffer of its own length, so that no name is ever cut.
 constexpr size_t name_buffer_size = 20;
 
 // The character generator takes characters 0 to 254: character 255 keeps its glyph.
