@@ -103,7 +103,9 @@ class key_echo_test(unittest.TestCase):
             ("SIGTERM", lambda s: s.signal(signal.SIGTERM), signal_status(signal.SIGTERM)),
             ("SIGHUP", lambda s: s.signal(signal.SIGHUP), signal_status(signal.SIGHUP)),
             ("SIGINT from Ctrl-C", lambda s: s.send_keys("C-c"), signal_status(signal.SIGINT)),
+            ("SIGQUIT", lambda s: s.signal(signal.SIGQUIT), signal_status(signal.SIGQUIT)),
             ("SIGSEGV", lambda s: s.signal(signal.SIGSEGV), signal_status(signal.SIGSEGV)),
+            ("SIGABRT", lambda s: s.signal(signal.SIGABRT), signal_status(signal.SIGABRT)),
         ]
         for name, end, status in ways_out:
             with self.subTest(name):
