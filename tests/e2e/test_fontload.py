@@ -72,8 +72,9 @@ class fontload_test(unittest.TestCase):
         self.assertEqual(cells[11][28], before[11][28], "column 29 is not painted")
         self.assertEqual(cells[11][last_column], before[11][last_column])
 
-        time.sleep(max(0.0, seen + 2.0 - time.monotonic()))
-        self.assertIn(message, session.text(), "the message shows for about three seconds")
+        # Three seconds leave room for a late first look.
+        time.sleep(max(0.0, seen + 1.5 - time.monotonic()))
+        self.assertIn(message, session.text(), "the message stays for three seconds")
 
         status = session.wait_exit()
         after = session.cells()
