@@ -58,6 +58,11 @@ class fontload_test : public scratch_drive_test {
         }
     }
 
+    // Whether every cell still holds the text the test filled the screen with.
+    static ::testing::AssertionResult whole_screen_kept() {
+        return pattern_kept_outside(0, 0, 0, 0); // an empty rectangle: no cell is excepted
+    }
+
     // The character generator's glyphs before the program runs: unlike any file glyph.
     static void load_old_font() {
         const std::vector<uint8_t> old(256 * FONT_GLYPH_BYTES, 0xa5);
@@ -97,7 +102,7 @@ TEST_P(fontload_exit, ends_with_its_exit_code) {
     EXPECT_EQ(load_font_file(c.argument, buffer.data()), c.exit_code);
 
     // A pop-up shows for three seconds and leaves the screen as it was.
-    EXPECT_TRUE(pattern_kept_outside(0, 0, 0, 0));
+    EXPECT_TRUE(whole_screen_kept());
     if (c.exit_code != 0) {
         EXPECT_EQ(platform::headless::clock_ms(), 3000u);
         EXPECT_EQ(platform::headless::font_loads(), 1) << "only the old font was loaded";
@@ -202,7 +207,7 @@ TEST_P(popup, puts_the_screen_back_and_the_cursor_on_the_next_line) {
 
     popup_error("No Font file found!");
 
-    EXPECT_TRUE(pattern_kept_outside(0, 0, 0, 0));
+    EXPECT_TRUE(whole_screen_kept());
     EXPECT_EQ(current_text_state(), before);
     EXPECT_EQ(cursor(), std::make_pair(c.end_column, c.end_row));
     EXPECT_EQ(platform::headless::clock_ms(), 3000u);
