@@ -2,11 +2,9 @@
 
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
+#include "tests/support/private_mount.h"
 #include "tests/support/started_library.h"
 #include "windows/window_core.h"
-
-#include <sched.h>
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
@@ -94,14 +92,11 @@ TEST_F(file_utilities_test, a_failed_read_or_write_leaves_no_destination) {
 
 // A real full file system: a small tmpfs mounted in a mount namespace of this test's own.
 TEST_F(file_utilities_test, a_copy_onto_a_full_disk_leaves_no_destination) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        GTEST_SKIP() << "needs permission to mount (root): " << std::strerror(errno);
-    }
     drive_c.make_directory("FULL");
     const std::string mount_point = host("FULL");
-    if (::mount("textwin-full", mount_point.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+    std::string why;
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "64k", why)) {
+        GTEST_SKIP() << why;
     }
     write_host("SOURCE.BIN", random_bytes(256 * 1024));
 
@@ -113,7 +108,7 @@ TEST_F(file_utilities_test, a_copy_onto_a_full_disk_leaves_no_destination) {
     write_host("SMALL.BIN", small);
     EXPECT_EQ(copy_file("small.bin", "full\\copy.bin"), 0) << "the space was given back";
     EXPECT_EQ(read_host("FULL/COPY.BIN"), small);
-    ::umount2(mount_point.c_str(), MNT_DETACH);
+    unmount(mount_point);
 }
 
 class find_file_test : public file_utilities_test {

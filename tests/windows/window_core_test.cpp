@@ -1,6 +1,7 @@
 #include "windows/window_core.h"
 
 #include "platform/dos_testing.h"
+#include "tests/support/private_mount.h"
 #include "tests/support/scratch_drive.h"
 
 #include <algorithm>
@@ -261,6 +262,27 @@ INSTANTIATE_TEST_SUITE_P(
                       fault_case{"drive_not_ready", dos_call::open, ENOMEDIUM, 2},
                       fault_case{"write_protected", dos_call::open, EROFS, 83}),
     [](const auto &test) { return test.param.name; });
+
+// A real write-protected disk: its critical-error code is 0, so the failed call's error
+// number, 83, is what the operations report; the program goes on.
+TEST_F(block_io_test, a_write_protected_disk_fails_every_operation) {
+    drive_c.make_directory("RO");
+    const std::string mount_point = drive_c.host("RO");
+    std::string why;
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "64k", why)) {
+        GTEST_SKIP() << why;
+    }
+    drive_c.write("RO/DATA.BIN", "0123");
+    drive_c.write("FROM.BIN", "abcd");
+    ASSERT_TRUE(remount_read_only(mount_point, why)) << why;
+    char buffer[4] = {};
+    EXPECT_EQ(write_file("ab", "RO\\DATA.BIN", 2, 0), 83);
+    EXPECT_EQ(read_file(buffer, "RO\\DATA.BIN", 2, 0), 83) << "update mode is refused too";
+    EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "RO\\DATA.BIN", 0, 2), 83);
+    EXPECT_EQ(drive_c.read("RO/DATA.BIN"), "0123");
+    EXPECT_EQ(read_file(buffer, "FROM.BIN", 2, 0), 0);
+    unmount(mount_point);
+}
 
 TEST_F(block_io_test, copy_block_between_files) {
     drive_c.write("FROM.BIN", "abcdefgh");
