@@ -9,9 +9,9 @@ extern "C" {
 #endif
 
 enum {
-    PATH_BUFFER_SIZE = 81,   /* the directory buffers and `work_line`: 80 characters */
+    PATH_BUFFER_SIZE = 81, /* the directory buffers and `work_line`: 80 characters */
     SCRIPT_BUFFER_SIZE = 2600,
-    PRODUCT_LINE_SIZE = 30   /* 29 characters */
+    PRODUCT_LINE_SIZE = 30 /* 29 characters */
 };
 
 /* The directories chosen in the dialog. */

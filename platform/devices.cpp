@@ -7,8 +7,7 @@
 
 extern "C" {
 
-void video_load_font(const uint8_t *glyphs, int bytes_per_glyph, int block, int first,
-                     int count) {
+void video_load_font(const uint8_t *glyphs, int bytes_per_glyph, int block, int first, int count) {
     if (!glyphs || bytes_per_glyph <= 0 || count <= 0) {
         return;
     }

@@ -11,8 +11,7 @@ extern "C" {
 /* The video BIOS character generator (interrupt 10h, function 11h, subfunction 10h): loads
  * `count` glyphs of `bytes_per_glyph` scan lines each, from character `first` on, into font
  * block `block`. Where no character generator exists the call does nothing. */
-void video_load_font(const uint8_t *glyphs, int bytes_per_glyph, int block, int first,
-                     int count);
+void video_load_font(const uint8_t *glyphs, int bytes_per_glyph, int block, int first, int count);
 
 #ifdef __cplusplus
 }

@@ -26,8 +26,12 @@ bool this_request_fails() {
 
 namespace platform::testing {
 
-void fail_allocation(int nth) { heap().requests_until_failure = nth; }
-int allocations_outstanding() { return heap().outstanding; }
+void fail_allocation(int nth) {
+    heap().requests_until_failure = nth;
+}
+int allocations_outstanding() {
+    return heap().outstanding;
+}
 
 } // namespace platform::testing
 

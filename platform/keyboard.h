@@ -12,13 +12,7 @@ extern "C" {
 #endif
 
 /* Shift-flag bits as the BIOS keeps them. */
-enum {
-    KB_RIGHT_SHIFT = 1,
-    KB_LEFT_SHIFT = 2,
-    KB_CTRL = 4,
-    KB_ALT = 8,
-    KB_INSERT = 128
-};
+enum { KB_RIGHT_SHIFT = 1, KB_LEFT_SHIFT = 2, KB_CTRL = 4, KB_ALT = 8, KB_INSERT = 128 };
 
 /* Waits for a key; returns scan code * 256 + character code (0 for keys without one). */
 uint16_t kb_read_key(void);

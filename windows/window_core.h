@@ -30,9 +30,9 @@ typedef struct window_params {
     int16_t shadow_side; /* 1 lower left, 2 upper left, 3 lower right, 4 upper right */
     int16_t shadow_fg;
     int16_t shadow_bg;
-    int16_t frame_char;  /* the frame character of style 5 */
-    int16_t fill_char;   /* the interior's character (0 shows as blank) */
-    int16_t slot;        /* WIN.DAT slot number */
+    int16_t frame_char; /* the frame character of style 5 */
+    int16_t fill_char;  /* the interior's character (0 shows as blank) */
+    int16_t slot;       /* WIN.DAT slot number */
 } window_params;
 
 /* The current window and the one that was current when it was opened. Stored in files as
@@ -77,8 +77,8 @@ int16_t check_stream(struct dos_stream *stream);
  * `last_error`; a read that ends early stores the bytes present and returns -1. */
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
-int16_t copy_block(void *buffer, const char *source, int32_t source_offset,
-                   const char *destination, int32_t destination_offset, uint16_t length);
+int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
+                   int32_t destination_offset, uint16_t length);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
  * with the string in `path` (a buffer of at least 255 bytes). */

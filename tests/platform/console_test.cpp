@@ -41,16 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         output_case{"plain", "abc", {"abc  ", "     ", "     "}, 4, 1},
         output_case{"wraps_at_the_right_edge", "abcdefg", {"abcde", "fg   ", "     "}, 3, 2},
         output_case{"fills_the_row_exactly", "abcde", {"abcde", "     ", "     "}, 1, 2},
-        output_case{"scrolls_below_the_bottom", "1\r\n2\r\n3\r\n4",
-                    {"2    ", "3    ", "4    "}, 2, 3},
+        output_case{
+            "scrolls_below_the_bottom", "1\r\n2\r\n3\r\n4", {"2    ", "3    ", "4    "}, 2, 3},
         output_case{"last_cell_scrolls", "aaaaabbbbbccccc", {"bbbbb", "ccccc", "     "}, 1, 3},
         output_case{"carriage_return_to_column_1", "abc\rX", {"Xbc  ", "     ", "     "}, 2, 1},
         output_case{"line_feed_keeps_the_column", "ab\ncd", {"ab   ", "  cd ", "     "}, 5, 2},
         output_case{"backspace_moves_left", "abc\b\bX", {"aXc  ", "     ", "     "}, 3, 1},
         output_case{"backspace_stops_at_column_1", "\b\bX", {"X    ", "     ", "     "}, 2, 1},
         output_case{"bell_writes_nothing", "a\ab", {"ab   ", "     ", "     "}, 3, 1},
-        output_case{"byte_0_is_a_glyph", std::string("a\0b", 3), {"a b  ", "     ", "     "}, 4,
-                    1}),
+        output_case{
+            "byte_0_is_a_glyph", std::string("a\0b", 3), {"a b  ", "     ", "     "}, 4, 1}),
     [](const auto &test) { return test.param.name; });
 
 TEST_F(console_test, byte_0_is_stored_as_a_cell) {
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(cases, console_set_window,
 TEST_F(console_test, cursor_moves_outside_the_window_are_ignored) {
     con_set_window(10, 10, 19, 14);
     con_move_cursor(4, 2);
-    for (const auto &[x, y] : std::array<std::pair<int, int>, 5>{
-             {{0, 1}, {1, 0}, {11, 1}, {1, 6}, {-3, 2}}}) {
+    for (const auto &[x, y] :
+         std::array<std::pair<int, int>, 5>{{{0, 1}, {1, 0}, {11, 1}, {1, 6}, {-3, 2}}}) {
         con_move_cursor(x, y);
         EXPECT_EQ(cursor(), (std::pair{13, 11})) << x << "," << y;
     }

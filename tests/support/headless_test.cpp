@@ -6,8 +6,12 @@
 
 namespace {
 
-uint8_t pattern_char(int column, int row) { return static_cast<uint8_t>('!' + (column + row) % 90); }
-uint8_t pattern_attribute(int column, int row) { return static_cast<uint8_t>((column * 7 + row) % 128); }
+uint8_t pattern_char(int column, int row) {
+    return static_cast<uint8_t>('!' + (column + row) % 90);
+}
+uint8_t pattern_attribute(int column, int row) {
+    return static_cast<uint8_t>((column * 7 + row) % 128);
+}
 
 } // namespace
 
