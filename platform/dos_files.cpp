@@ -129,6 +129,23 @@ bool product_fits(size_t size, size_t count) {
     return size == 0 || count <= std::numeric_limits<size_t>::max() / size;
 }
 
+// Whether a stream read or write of `count` items of `size` bytes goes ahead: an injected
+// fault fails it, an empty one transfers nothing, one too large to count fails.
+bool transfer_allowed(dos_call kind, size_t size, size_t count) {
+    if (const int fault = injected_fault(kind)) {
+        fail_host(kind, fault);
+        return false;
+    }
+    if (size == 0 || count == 0) {
+        return false;
+    }
+    if (!product_fits(size, count)) {
+        fail(DOS_INVALID_FUNCTION);
+        return false;
+    }
+    return true;
+}
+
 int open_flags_for_mode(const char *mode) {
     if (std::strcmp(mode, "r+b") == 0) {
         return O_RDWR;
@@ -184,15 +201,7 @@ int dos_fseek(dos_stream *stream, int32_t offset) {
 }
 
 size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
-    if (const int fault = injected_fault(dos_call::read)) {
-        fail_host(dos_call::read, fault);
-        return 0;
-    }
-    if (size == 0 || count == 0) {
-        return 0;
-    }
-    if (!product_fits(size, count)) {
-        fail(DOS_INVALID_FUNCTION);
+    if (!transfer_allowed(dos_call::read, size, count)) {
         return 0;
     }
     const ssize_t got =
@@ -201,15 +210,7 @@ size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
 }
 
 size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream) {
-    if (const int fault = injected_fault(dos_call::write)) {
-        fail_host(dos_call::write, fault);
-        return 0;
-    }
-    if (size == 0 || count == 0) {
-        return 0;
-    }
-    if (!product_fits(size, count)) {
-        fail(DOS_INVALID_FUNCTION);
+    if (!transfer_allowed(dos_call::write, size, count)) {
         return 0;
     }
     return write_fully(stream->fd, static_cast<const char *>(buffer), size * count) / size;
