@@ -2,6 +2,8 @@
 // install.sys from the current directory, shows the main screen and runs the dialog once.
 //
 // Exit status: 1 when start-up fails, else the status of the final "cls".
+#include "installer/installer_main.h"
+
 #include "installer/install_dialog.h"
 #include "installer/installer_state.h"
 #include "installer/script_header.h"
@@ -88,7 +90,7 @@ bool load_script() {
 
 } // namespace
 
-int main() {
+extern "C" int16_t installer_main(void) {
     dos_run_command("cls");
     char drive_letter[2] = {};
     if (!ask_drive(drive_letter)) {
@@ -119,6 +121,5 @@ int main() {
     cursor_on();
     end_window();
     release_installer_buffers();
-    const int status = dos_run_command("cls");
-    dos_exit(status);
+    return static_cast<int16_t>(dos_run_command("cls"));
 }
