@@ -64,6 +64,7 @@ class record_stream {
         last_error = 0;
         stream_ = dos_fopen(path, "r+b");
         if (!stream_) {
+            open_error_ = dos_last_error();
             check_stream(nullptr);
             failed_ = true;
         } else if (dos_fseek(stream_, offset) != 0) {
@@ -76,6 +77,9 @@ class record_stream {
 
     bool good() const { return !failed_; }
     int16_t result() const { return failed_ ? last_error : 0; }
+    // The system's error number of a failed open, else 0. After a critical error it differs
+    // from `last_error`, which holds the critical-error code.
+    int16_t open_error() const { return open_error_; }
 
     bool read(void *buffer, size_t size) {
         if (!failed_ && dos_fread(buffer, 1, size, stream_) != size) {
@@ -104,7 +108,14 @@ class record_stream {
 
     dos_stream *stream_ = nullptr;
     bool failed_ = false;
+    int16_t open_error_ = 0;
 };
+
+// A WIN.DAT slot that cannot be opened reports the open's own error number; any later
+// failure reports `last_error`.
+int16_t win_slot_result(const record_stream &file) {
+    return file.open_error() != 0 ? file.open_error() : file.result();
+}
 
 void copy_screen_to(uint8_t *image) {
     con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, image);
@@ -188,7 +199,7 @@ int16_t win_slot_write(int16_t slot) {
     const packed_pair pair = pack_pair(active_pair);
     file.write(screen_work, SCREEN_IMAGE_SIZE);
     file.write(pair.data(), pair.size());
-    return file.result();
+    return win_slot_result(file);
 }
 
 int16_t win_slot_read(int16_t slot) {
@@ -197,7 +208,7 @@ int16_t win_slot_read(int16_t slot) {
     if (file.read(screen_work, SCREEN_IMAGE_SIZE) && file.read(pair.data(), pair.size())) {
         unpack_pair(pair, active_pair);
     }
-    return file.result();
+    return win_slot_result(file);
 }
 
 int16_t screen_slot_write(int16_t slot) {
@@ -315,9 +326,11 @@ int16_t move_window(int16_t x, int16_t y) {
     moved.bottom = static_cast<int16_t>(y + old_place.bottom - old_place.top);
     const int16_t write_failed = win_slot_write(moved.slot);
     if (write_failed != 0) {
-        // A move that cannot be recorded must not cost the caller the snapshot.
+        // A move that cannot be recorded must not cost the caller the snapshot, nor the
+        // error that the failed write left.
+        const int16_t error = last_error;
         unpark_snapshot();
-        last_error = write_failed;
+        last_error = error;
         return write_failed;
     }
     draw_window_of(moved);

@@ -1,10 +1,13 @@
 #include "windows/window_slots.h"
 
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
 #include "tests/support/started_library.h"
 #include "windows/screen_snapshots.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <tuple>
 
@@ -97,6 +100,39 @@ TEST_F(window_slots_test, reading_fails_beyond_the_end_and_without_the_file) {
     EXPECT_EQ(win_slot_read(0), 2);
     EXPECT_EQ(win_slot_write(0), 2);
     EXPECT_FALSE(exists("WIN.DAT")) << "writing creates no file";
+}
+
+// A drive that is not ready stores its critical-error code (2) in `last_error` and fails
+// the call with 83. A WIN.DAT slot that cannot be opened reports the open's own error
+// number; every other failure reports `last_error`.
+TEST_F(window_slots_test, a_device_fault_reports_the_code_of_its_routine) {
+    using platform::testing::dos_call;
+    struct case_ {
+        const char *what;
+        int16_t (*routine)(int16_t);
+        dos_call call;
+        int host_errno;
+        int16_t result;
+        int16_t error;
+    };
+    const std::vector<case_> cases{
+        {"win_slot_read, open", win_slot_read, dos_call::open, ENOMEDIUM, 83, 2},
+        {"win_slot_write, open", win_slot_write, dos_call::open, ENOMEDIUM, 83, 2},
+        {"win_slot_read, plain open", win_slot_read, dos_call::open, EACCES, 5, 5},
+        {"win_slot_read, read", win_slot_read, dos_call::read, EIO, 11, 11},
+        {"win_slot_write, write", win_slot_write, dos_call::write, EIO, 10, 10},
+        {"screen_slot_read, open", screen_slot_read, dos_call::open, ENOMEDIUM, 2, 2},
+        {"screen_slot_write, open", screen_slot_write, dos_call::open, ENOMEDIUM, 2, 2},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::testing::clear_faults();
+        platform::testing::inject_fault(c.call, 1, c.host_errno);
+        EXPECT_EQ(c.routine(1), c.result);
+        EXPECT_EQ(last_error, c.error);
+    }
+    platform::testing::clear_faults();
+    EXPECT_EQ(win_slot_read(1), 0) << "the program goes on";
 }
 
 TEST_F(window_slots_test, writing_a_slot_beyond_the_records_lengthens_the_file) {
@@ -283,6 +319,39 @@ TEST_F(window_slots_test, moving_the_dialog_keeps_frame_contents_cursor_and_snap
     // The slot now holds the background, so closing the moved window uncovers it.
     ASSERT_EQ(close_window(1), 0);
     EXPECT_EQ(screen(), behind_dialog);
+}
+
+// Opens during a move: SCREEN.DAT to park the snapshot, WIN.DAT to close the window, WIN.DAT
+// to record the new place.
+TEST_F(window_slots_test, a_move_that_fails_keeps_the_snapshot) {
+    using platform::testing::dos_call;
+    struct case_ {
+        const char *what;
+        int failing_open;
+        int host_errno;
+        int16_t result;
+        int16_t error;
+    };
+    const std::vector<case_> cases{
+        {"the snapshot cannot be parked", 1, EACCES, 5, 5},
+        {"the new place cannot be recorded", 3, ENOMEDIUM, 83, 2},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::headless::reset();
+        fill_screen_with_pattern();
+        save_screen();
+        const image snapshot = screen();
+        const window_param_pair snapshot_params = snapshot_pair;
+        ASSERT_EQ(open_window(1, 5, 5, 75, 16, 2, 1, 7, 0, 1, 8, 0, 0, 0), 0);
+
+        platform::testing::inject_fault(dos_call::open, c.failing_open, c.host_errno);
+        EXPECT_EQ(move_window(10, 3), c.result);
+        EXPECT_EQ(last_error, c.error);
+        platform::testing::clear_faults();
+        EXPECT_TRUE(std::equal(snapshot.begin(), snapshot.end(), screen_save));
+        EXPECT_EQ(fields_of(snapshot_pair.current), fields_of(snapshot_params.current));
+    }
 }
 
 } // namespace
