@@ -1,11 +1,11 @@
 // Drives A: to Z: over host directories, the current drive and directory, DOS paths resolved
 // on the host without regard to case, and the free space of a drive.
 //
-// TEXTWIN_DRIVES maps drive letters to host directories ("C=/srv/dos;D=/media/disk"). Drive
-// C: is the start directory unless the map says otherwise. The current drive and directory
-// are where the start directory lies (C:\ by default); a start outside every drive is
-// refused. The map in use goes back into the environment, so that child processes (the
-// command interpreter and what it runs) see the same drives.
+// TEXTWIN_DRIVES maps drive letters to host directories ("C=/srv/dos;D=/media/disk", a ";"
+// inside a directory written twice). Drive C: is the start directory unless the map says otherwise.
+// The current drive and directory are where the start directory lies (C:\ by default); a start
+// outside every drive is refused. The map in use goes back into the environment, so that child
+// processes (the command interpreter and what it runs) see the same drives.
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 
@@ -80,24 +80,42 @@ std::string current_working_directory() {
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+// A ";" separates the entries of a map; one inside a directory is written twice, so that
+// a start directory such as "/home/u/a;b" reaches child processes as it is.
+constexpr char entry_separator = ';';
+
+// Takes the first entry off `text`, its doubled separators made single.
+std::string next_entry(std::string_view &text) {
+    std::string entry;
+    size_t at = 0;
+    for (; at < text.size(); ++at) {
+        if (text[at] == entry_separator) {
+            if (at + 1 == text.size() || text[at + 1] != entry_separator) {
+                break;
+            }
+            ++at;
+        }
+        entry += text[at];
+    }
+    text.remove_prefix(std::min(at + 1, text.size()));
+    return entry;
+}
+
 // Reads "C=/a;D=/b" into `map`; returns the complaint about the first bad entry.
 std::string parse_map(std::string_view text, drive_map &map) {
     while (!text.empty()) {
-        const size_t end = std::min(text.find(';'), text.size());
-        const std::string_view entry = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
+        const std::string entry = next_entry(text);
         if (entry.empty()) {
             continue;
         }
-        const std::string shown(entry);
         if (entry.size() < 3 || entry[1] != '=' ||
             !std::isalpha(static_cast<unsigned char>(entry[0]))) {
-            return "\"" + shown + "\" is not of the form LETTER=DIRECTORY";
+            return "\"" + entry + "\" is not of the form LETTER=DIRECTORY";
         }
         const std::string directory(entry.substr(2));
         const std::optional<std::string> root = canonical(directory);
         if (!root || !is_directory(*root)) {
-            return "\"" + shown + "\": " + directory + " is no directory";
+            return "\"" + entry + "\": " + directory + " is no directory";
         }
         const int letter = std::toupper(static_cast<unsigned char>(entry[0]));
         map.drives[static_cast<size_t>(letter - 'A')].root = *root;
@@ -164,10 +182,12 @@ std::string map_text(const drive_map &map) {
     for (int d = 0; d < drive_count; ++d) {
         const std::string &root = map.drives[static_cast<size_t>(d)].root;
         if (!root.empty()) {
-            text += text.empty() ? "" : ";";
+            text += text.empty() ? "" : std::string(1, entry_separator);
             text += static_cast<char>('A' + d);
             text += '=';
-            text += root;
+            for (const char c : root) {
+                text += c == entry_separator ? std::string(2, c) : std::string(1, c);
+            }
         }
     }
     return text;

@@ -119,6 +119,11 @@ TEST_F(command_interpreter_test, the_child_works_in_the_current_directory_on_the
     ASSERT_TRUE(platform::testing::set_current("C:\\SUB"));
     ASSERT_EQ(run("touch new.txt").status, 0);
     EXPECT_TRUE(drive_c.exists("Sub/new.txt"));
+
+    // A drive whose directory holds the map's separator.
+    drive_c.write("a;b/Inner.txt", "inner\n");
+    ASSERT_TRUE(platform::testing::map_drives("C=" + drive_c.path() + "/a;;b"));
+    EXPECT_EQ(run("cat INNER.TXT").output, "inner\n");
 }
 
 TEST_F(command_interpreter_test, returns_the_exit_status_of_the_command) {

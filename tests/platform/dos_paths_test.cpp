@@ -118,6 +118,34 @@ TEST_F(dos_paths_test, refuses_a_drive_map_it_cannot_use) {
     EXPECT_EQ(resolve("C:\\upper.txt").path, drive_c.host("upper.TXT"));
 }
 
+TEST_F(dos_paths_test, directories_holding_semicolons_reach_child_processes_as_they_are) {
+    for (const char *name : {"a;b", "end;", "x;;y"}) {
+        drive_c.make_directory(name);
+    }
+    const std::string inside = drive_c.path() + "/";
+    const struct {
+        std::string map; // a ";" inside a directory is written twice
+        const char *on_c;
+        const char *on_d; // nullptr: no drive D:
+    } cases[] = {
+        {"C=" + inside + "a;;b", "a;b", nullptr},
+        {"C=" + inside + "end;;;D=" + inside + "x;;;;y", "end;", "x;;y"},
+        {"D=" + inside + "a;;b;C=" + inside + "x;;;;y;", "x;;y", "a;b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.map);
+        ASSERT_TRUE(platform::testing::map_drives(c.map));
+        // What a child process reads back from the environment.
+        ASSERT_TRUE(platform::testing::map_drives(std::getenv("TEXTWIN_DRIVES")));
+        EXPECT_EQ(resolve("C:\\").path, drive_c.host(c.on_c));
+        if (c.on_d) {
+            EXPECT_EQ(resolve("D:\\").path, drive_c.host(c.on_d));
+        } else {
+            EXPECT_EQ(resolve("D:\\").error, DOS_INVALID_DRIVE);
+        }
+    }
+}
+
 class dos_search_test : public scratch_drive_test {
   protected:
     void SetUp() override {
