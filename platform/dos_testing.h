@@ -12,7 +12,8 @@ void fail_allocation(int nth);
 // Heap blocks handed out and not yet released.
 int allocations_outstanding();
 
-// The drives, as TEXTWIN_DRIVES gives them ("C=/tmp/a;D=/tmp/b"): every drive is forgotten
+// The drives, as TEXTWIN_DRIVES gives them ("C=/tmp/a;D=/tmp/b", a ";" inside a directory
+// written twice): every drive is forgotten
 // and these are mapped afresh; the current drive becomes C: (else the first mapped) with
 // its root as current directory, and the map goes into the environment for children.
 // False, with nothing changed, when the map names a missing directory or a bad letter.
