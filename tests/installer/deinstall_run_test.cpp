@@ -101,6 +101,15 @@ const deinstall_case deinstall_cases[] = {
      {"TC/DV91.DOC", "TC/S2.LIB"},
      0,
      {"TC/DV91.DOC"}},
+    // A later "###FILES" that finds another product still installed keeps the list that an
+    // earlier one chose.
+    {"earlier_shared_list_stays",
+     header + "###FILES\n###EXTRA\nDV91.DOC\n###FILES\n###FILES2\nS2.LIB\n###END\n",
+     1,
+     1,
+     {"TC/DV91.DOC", "TC/S2.LIB"},
+     0,
+     {"TC/DV91.DOC"}},
     {"probe_in_lower_case",
      header + "###EXTRA\ndv91.doc\n###FILES\n###FILES2\nS2.LIB\n###END\n",
      1,

@@ -99,6 +99,15 @@ const unpack_case unpack_cases[] = {
      1,
      {"unzip -o MAIN.ZIP -d C:\\TC", "unzip -o MISSING.ZIP -d C:\\TC\\INCLUDE"},
      {"TC/MAIN.TXT"}},
+    // A section that does not apply to the compiler takes the target away: the archive after
+    // it goes nowhere, not where the section before would have sent it.
+    {"other_compilers_section_clears_the_target",
+     header + "###INMAIN\n###INLIBTCPP\nLIBCPP.ZIP\n###END\n",
+     1,
+     1,
+     0,
+     {},
+     {}},
     {"no_install_sections", header + "###MAIN\nMAIN.ZIP\n###END\n", 1, 1, 0, {}, {}},
     {"script_without_end",
      header + "###INMAIN\nMAIN.ZIP\n",
