@@ -60,6 +60,8 @@ size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *str
 /* Non-zero once a read has reached the end of the file. */
 int dos_feof(dos_stream *stream);
 int dos_fclose(dos_stream *stream);
+/* The length of the stream's file in bytes (32-bit), or -1. */
+int32_t dos_stream_length(dos_stream *stream);
 
 /* Low-level files. Return 0 or a DOS error number. Access 0 read, 1 write, 2 both. */
 int dos_open(const char *path, int access, int *handle);

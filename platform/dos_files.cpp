@@ -125,6 +125,17 @@ size_t write_fully(int fd, const char *buffer, size_t count) {
     return done;
 }
 
+// The length of an open file, capped at what 32 bits hold; -1 when it cannot be had.
+int32_t length_of(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        fail_host(dos_call::stat, errno);
+        return -1;
+    }
+    return info.st_size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                              : static_cast<int32_t>(info.st_size);
+}
+
 bool product_fits(size_t size, size_t count) {
     return size == 0 || count <= std::numeric_limits<size_t>::max() / size;
 }
@@ -265,13 +276,11 @@ int dos_close(int handle) {
 }
 
 int32_t dos_file_length(int handle) {
-    struct stat info {};
-    if (::fstat(handle, &info) != 0) {
-        fail_host(dos_call::stat, errno);
-        return -1;
-    }
-    return info.st_size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                              : static_cast<int32_t>(info.st_size);
+    return length_of(handle);
+}
+
+int32_t dos_stream_length(dos_stream *stream) {
+    return length_of(stream->fd);
 }
 
 int dos_create(const char *path, int only_new) {

@@ -23,18 +23,6 @@ void store_name(char *names, int slot) {
     std::memcpy(names + name_slot_size * slot, search_record.name, name_slot_size);
 }
 
-// The length of a file, through a handle of its own, since a stream does not tell it; -1
-// when it cannot be had.
-int32_t file_length(const char *name) {
-    int handle = 0;
-    if (dos_open(name, 0, &handle) != 0) {
-        return -1;
-    }
-    const int32_t length = dos_file_length(handle);
-    dos_close(handle);
-    return length;
-}
-
 // A copy that could not start leaves no empty destination of its own making behind.
 void forget_destination(bool made_here, const char *destination) {
     if (made_here) {
@@ -80,7 +68,7 @@ int16_t copy_file(const char *source, const char *destination) {
         forget_destination(made_here, destination);
         return last_error;
     }
-    const int32_t length = file_length(source);
+    const int32_t length = dos_stream_length(from);
     if (length < 0) {
         return abandon_copy(from, from, to, destination);
     }

@@ -74,8 +74,8 @@ TEST_F(file_utilities_test, a_failed_read_or_write_leaves_no_destination) {
         {"write fault on the first chunk", dos_call::write, 1, EIO, DOS_CRIT_WRITE_FAULT},
         {"read fault on the third chunk", dos_call::read, 3, EIO, DOS_CRIT_READ_FAULT},
         {"access denied on a read", dos_call::read, 1, EACCES, DOS_ACCESS_DENIED},
-        // The handle that measures the source, the source, then the destination.
-        {"the destination's close", dos_call::close, 3, EIO, DOS_CRIT_GENERAL_FAILURE},
+        // The source is closed first, then the destination.
+        {"the destination's close", dos_call::close, 2, EIO, DOS_CRIT_GENERAL_FAILURE},
     };
     const bytes content = random_bytes(10000);
     write_host("SOURCE.BIN", content);
