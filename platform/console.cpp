@@ -12,8 +12,6 @@
 
 namespace platform {
 
-namespace {
-
 video_state blank_video() {
     video_state initial{};
     for (size_t cell = 0; cell < initial.cells.size(); cell += 2) {
@@ -26,8 +24,6 @@ video_state blank_video() {
     initial.cursor_end = 7;
     return initial;
 }
-
-} // namespace
 
 video_state &video() {
     static video_state state = blank_video();

@@ -149,7 +149,8 @@ struct final_key {
     uint8_t modifiers;
 };
 
-constexpr std::array<final_key, 17> csi_finals{{
+// The final bytes that CSI and SS3 sequences share, then those of each alone.
+constexpr std::array<final_key, 11> shared_finals{{
     {'A', named_key::up, 0},
     {'B', named_key::down, 0},
     {'C', named_key::right, 0},
@@ -161,6 +162,9 @@ constexpr std::array<final_key, 17> csi_finals{{
     {'Q', named_key::f2, 0},
     {'R', named_key::f3, 0},
     {'S', named_key::f4, 0},
+}};
+
+constexpr std::array<final_key, 6> csi_finals{{
     {'Z', named_key::tab, shift},
     {'a', named_key::up, shift},
     {'b', named_key::down, shift},
@@ -169,18 +173,7 @@ constexpr std::array<final_key, 17> csi_finals{{
     {'G', named_key::keypad_5, 0}, // the Linux console's keypad 5
 }};
 
-constexpr std::array<final_key, 16> ss3_finals{{
-    {'A', named_key::up, 0},
-    {'B', named_key::down, 0},
-    {'C', named_key::right, 0},
-    {'D', named_key::left, 0},
-    {'H', named_key::home, 0},
-    {'F', named_key::end, 0},
-    {'E', named_key::keypad_5, 0},
-    {'P', named_key::f1, 0},
-    {'Q', named_key::f2, 0},
-    {'R', named_key::f3, 0},
-    {'S', named_key::f4, 0},
+constexpr std::array<final_key, 5> ss3_finals{{
     {'M', named_key::enter, 0},
     {'a', named_key::up, KB_CTRL},
     {'b', named_key::down, KB_CTRL},
@@ -213,13 +206,19 @@ constexpr std::array<numbered_key, 28> tilde_keys{{
 constexpr std::string_view keypad_finals = "jklmnopqrstuvwxy";
 constexpr std::string_view keypad_characters = "*+,-./0123456789";
 
-template <size_t n> const final_key *find_final(const std::array<final_key, n> &table, char c) {
+template <size_t n> const final_key *find_in(const std::array<final_key, n> &table, char c) {
     for (const final_key &entry : table) {
         if (entry.final == c) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+// The key of a final byte: the introducer's own table first, then the shared one.
+template <size_t n> const final_key *find_final(const std::array<final_key, n> &own, char c) {
+    const final_key *entry = find_in(own, c);
+    return entry ? entry : find_in(shared_finals, c);
 }
 
 // The parameters of a sequence: numbers separated by ';' (sub-parameters after ':' are

@@ -20,6 +20,9 @@ struct video_state {
 };
 
 video_state &video();
+// Video memory as the PC is switched on: blanks in light grey on black, an underline cursor
+// at the top-left cell.
+video_state blank_video();
 
 } // namespace platform
 

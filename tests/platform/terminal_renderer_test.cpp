@@ -20,19 +20,6 @@ using platform::video_state;
 constexpr int columns = 80;
 constexpr int rows = 25;
 
-video_state blank_screen() {
-    video_state screen{};
-    for (size_t at = 0; at < screen.cells.size(); at += 2) {
-        screen.cells[at] = ' ';
-        screen.cells[at + 1] = 7;
-    }
-    screen.cursor_column = 1;
-    screen.cursor_row = 1;
-    screen.cursor_start = 6;
-    screen.cursor_end = 7;
-    return screen;
-}
-
 void put(video_state &screen, int column, int row, uint8_t c, uint8_t attribute) {
     const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
     screen.cells[at] = c;
@@ -54,7 +41,7 @@ class renderer_fixture : public ::testing::Test {
 };
 
 TEST_F(renderer_fixture, one_changed_cell_is_all_that_is_written) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     start(screen);
     put(screen, 10, 5, 'A', 0x1E);
     screen.cursor_column = 11;
@@ -65,7 +52,7 @@ TEST_F(renderer_fixture, one_changed_cell_is_all_that_is_written) {
 }
 
 TEST_F(renderer_fixture, colours_change_by_the_parts_that_differ) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     start(screen);
     screen.cursor_start = 16; // hidden
     screen.cursor_end = 0;
@@ -78,7 +65,7 @@ TEST_F(renderer_fixture, colours_change_by_the_parts_that_differ) {
 }
 
 TEST_F(renderer_fixture, glyphs_are_code_page_437_in_utf8) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     start(screen);
     screen.cursor_start = 16;
     const uint8_t glyphs[] = {0, 1, 0x0F, 0x7F, 0x82, 0xB0, 0xC9, 0xCD, 0xE3, 0xFF};
@@ -89,7 +76,7 @@ TEST_F(renderer_fixture, glyphs_are_code_page_437_in_utf8) {
 }
 
 TEST_F(renderer_fixture, the_cursor_moves_the_short_way) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     screen.cursor_start = 16;
     start(screen);
     put(screen, 5, 3, 'a', 7);
@@ -103,7 +90,7 @@ TEST_F(renderer_fixture, the_cursor_moves_the_short_way) {
 }
 
 TEST_F(renderer_fixture, known_cells_are_written_again_where_that_is_shorter) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     screen.cursor_start = 16;
     start(screen, true); // the terminal is known to show the blank screen
     put(screen, 1, 1, 'a', 7);
@@ -112,7 +99,7 @@ TEST_F(renderer_fixture, known_cells_are_written_again_where_that_is_shorter) {
 }
 
 TEST_F(renderer_fixture, cells_not_known_to_show_are_moved_over) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     screen.cursor_start = 16;
     start(screen, false);
     put(screen, 1, 1, 'a', 7);
@@ -305,7 +292,7 @@ TEST_F(renderer_fixture, any_run_of_screens_comes_out_right) {
     for (const bool cells_on_screen : {false, true}) {
         SCOPED_TRACE(cells_on_screen ? "cells known to show" : "cells not known");
         std::mt19937 random(cells_on_screen ? 7 : 42);
-        const video_state initial = blank_screen();
+        const video_state initial = platform::blank_video();
         video_state screen = initial;
         renderer = terminal_renderer{};
         start(initial, cells_on_screen);
@@ -322,7 +309,7 @@ TEST_F(renderer_fixture, any_run_of_screens_comes_out_right) {
 }
 
 TEST_F(renderer_fixture, after_forget_every_cell_is_written) {
-    video_state screen = blank_screen();
+    video_state screen = platform::blank_video();
     start(screen);
     renderer.forget();
     emulated_terminal terminal(30, 30); // anywhere, even below the screen
