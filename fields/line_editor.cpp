@@ -3,14 +3,16 @@
 // cursor, and typing then lands on the last editable position.
 #include "fields/line_editor.h"
 
+#include "fields/field_parts.h"
 #include "platform/console.h"
-#include "platform/dos.h"
 #include "platform/keyboard.h"
 
 #include <cstring>
 #include <string_view>
 
 namespace {
+
+using namespace fields;
 
 constexpr int max_positions = 80;
 // One cell per position and one behind the last, for the key that ends the editing.
@@ -22,20 +24,8 @@ constexpr uint8_t enter = 13;
 constexpr uint8_t escape = 27;
 constexpr char literal_class = ' ';
 
-bool is_digit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-bool is_upper(uint8_t c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool is_lower(uint8_t c) {
-    return c >= 'a' && c <= 'z';
-}
 bool is_letter_digit_or_blank(uint8_t c) {
-    return is_digit(c) || is_upper(c) || is_lower(c) || c == ' ';
-}
-bool is_one_of(uint8_t c, std::string_view set) {
-    return c != 0 && set.find(static_cast<char>(c)) != std::string_view::npos;
+    return is_digit(c) || is_letter(c) || c == ' ';
 }
 
 struct mask_class {
@@ -71,27 +61,14 @@ bool class_accepts(char mask, uint8_t c) {
 }
 
 uint8_t stored_as(char mask, uint8_t c) {
-    if (mask == 'u' && is_lower(c)) {
-        return static_cast<uint8_t>(c - 'a' + 'A');
+    if (mask == 'u') {
+        return to_upper(c);
     }
-    if (mask == 'l' && is_upper(c)) {
-        return static_cast<uint8_t>(c - 'A' + 'a');
+    if (mask == 'l') {
+        return to_lower(c);
     }
     return c;
 }
-
-// Frees a heap block when the call returns, whichever way it returns.
-class heap_block {
-  public:
-    explicit heap_block(size_t size) : block_(dos_alloc(size)) {}
-    heap_block(const heap_block &) = delete;
-    heap_block &operator=(const heap_block &) = delete;
-    ~heap_block() { dos_free(block_); }
-    void *get() const { return block_; }
-
-  private:
-    void *block_;
-};
 
 struct field {
     std::string_view field_template;
