@@ -9,7 +9,7 @@
 #include "windows/window_drawing.h"
 
 static void draw_background(void) {
-    draw_window(1, 1, 80, 25, 2, 0, 15, 1, 1, 0, 0, 0, 176);
+    draw_window(1, 1, 80, 25, 2, 0, 7, 0, 1, 0, 0, 0, 176);
     print_at(27, 1, " textwin form demonstration ");
 }
 
