@@ -29,9 +29,13 @@ enum {
     DOS_INVALID_DRIVE = 15,
     DOS_NO_MORE_FILES = 18,
     DOS_GENERAL_FAILURE = 31,
-    DOS_DISK_FULL = 39, /* a write came back short: the disk is full */
+    DOS_LOCK_VIOLATION = 33, /* another program holds a lock on the file */
+    DOS_DISK_FULL = 39,      /* a write came back short: the disk is full */
     DOS_FILE_EXISTS = 80,
-    DOS_FAIL_ON_CRITICAL = 83
+    DOS_FAIL_ON_CRITICAL = 83,
+    /* A file longer than a 32-bit length counts (2 GiB - 1 bytes): DOS never met one; the
+     * number is the one the same table of error numbers later gave it. */
+    DOS_FILE_TOO_LARGE = 223
 };
 
 /* Critical-error codes handed to the critical-error handler. */
@@ -49,7 +53,10 @@ int16_t dos_last_error(void);
 
 /* Binary streams: "r+b" (an existing file, for reading and writing), "rb", "wb" (created or
  * truncated). A read-only file (its owner may not write it) is refused for update with
- * DOS_ACCESS_DENIED, whoever runs the program. Reads and writes go to the file at once. */
+ * DOS_ACCESS_DENIED, whoever runs the program. Reads and writes go to the file at once.
+ * Every open here (streams, low-level files, creation) opens files and character devices
+ * only: a directory, a FIFO or a socket is refused with DOS_ACCESS_DENIED at once, so that
+ * no open or read waits for ever. */
 typedef struct dos_stream dos_stream;
 dos_stream *dos_fopen(const char *path, const char *mode);
 /* Seeks to an absolute byte offset; 0 on success. */
@@ -60,14 +67,16 @@ size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *str
 /* Non-zero once a read has reached the end of the file. */
 int dos_feof(dos_stream *stream);
 int dos_fclose(dos_stream *stream);
-/* The length of the stream's file in bytes (32-bit), or -1. */
+/* The length of the stream's file in bytes (32-bit), or -1; a file longer than 32 bits
+ * count gives -1 with DOS_FILE_TOO_LARGE. */
 int32_t dos_stream_length(dos_stream *stream);
 
 /* Low-level files. Return 0 or a DOS error number. Access 0 read, 1 write, 2 both. */
 int dos_open(const char *path, int access, int *handle);
 int dos_read(int handle, void *buffer, unsigned count, unsigned *transferred);
 int dos_close(int handle);
-/* The length of an open file in bytes, or -1. */
+/* The length of an open file in bytes, at most 2 GiB - 1 (a longer file tells that much),
+ * or -1. */
 int32_t dos_file_length(int handle);
 
 /* Creates a file with read and write permission (truncating an existing one, or failing
@@ -78,6 +87,20 @@ int dos_create(const char *path, int only_new);
 int dos_delete(const char *path);
 /* Non-zero when the name exists (a directory counts). */
 int dos_exists(const char *path);
+/* Non-zero when both names exist and are one file (the same device and inode), however
+ * they are spelt: "X.BIN", "x.bin", "C:\X.BIN", "SUB\..\X.BIN", a hard link. */
+int dos_same_file(const char *first, const char *second);
+/* Sets the attributes of a file (DOS_ATTR_*); on the host only DOS_ATTR_READ_ONLY has a
+ * meaning: set, it clears every write bit; clear, it lets the owner write. 0 or an error. */
+int dos_set_attributes(const char *path, int attributes);
+
+/* An advisory lock of a whole file against other programs, held on a handle of its own
+ * until `dos_unlock_file` or the end of the program (so a program that crashed leaves no
+ * stale lock), whatever the program does with the file meanwhile: opening and closing it
+ * elsewhere keeps the lock. A missing file is created empty. Returns 0 with the lock in
+ * `*lock`, DOS_LOCK_VIOLATION when another program holds it, or another DOS error. */
+int dos_lock_file(const char *path, int *lock);
+void dos_unlock_file(int lock);
 
 /* File attributes as the directory search uses them. */
 enum {

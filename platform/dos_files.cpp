@@ -7,11 +7,16 @@
 //
 // A stream keeps no buffer of its own: every read and write goes to the file at once, so a
 // device fault shows at the very call that met it.
+//
+// Only files and devices open: a directory, a FIFO or a socket is refused with
+// DOS_ACCESS_DENIED, so that no open or read ever waits for a writer that never comes.
+// Character devices (/dev/zero, a terminal) open as on DOS.
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +41,11 @@ constexpr mode_t new_file_permissions = 0666;
 
 bool read_only(const struct stat &info) {
     return (info.st_mode & S_IWUSR) == 0;
+}
+
+// A name DOS cannot open as a file: a directory, a FIFO or a socket.
+bool no_file(const struct stat &info) {
+    return S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
 // Why an existing host file cannot be opened for writing, or 0.
@@ -73,17 +83,25 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
             return -1;
         }
     }
-    const int fd = ::open(file.path.c_str(), flags | O_CLOEXEC, new_file_permissions);
+    struct stat info {};
+    if (file.exists && ::stat(file.path.c_str(), &info) == 0 && no_file(info)) {
+        fail(DOS_ACCESS_DENIED);
+        return -1;
+    }
+    // Non-blocking, so that a FIFO put in the file's place meanwhile cannot hold the open;
+    // the check after it catches that FIFO.
+    const int fd =
+        ::open(file.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, new_file_permissions);
     if (fd < 0) {
         fail_host(kind, errno);
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || no_file(info)) {
         ::close(fd);
         fail(DOS_ACCESS_DENIED);
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -125,15 +143,16 @@ size_t write_fully(int fd, const char *buffer, size_t count) {
     return done;
 }
 
-// The length of an open file, capped at what 32 bits hold; -1 when it cannot be had.
-int32_t length_of(int fd) {
+constexpr int64_t longest_dos_length = std::numeric_limits<int32_t>::max();
+
+// The whole length of an open file; -1 when it cannot be had.
+int64_t length_of(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         fail_host(dos_call::stat, errno);
         return -1;
     }
-    return info.st_size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                              : static_cast<int32_t>(info.st_size);
+    return info.st_size;
 }
 
 bool product_fits(size_t size, size_t count) {
@@ -276,11 +295,16 @@ int dos_close(int handle) {
 }
 
 int32_t dos_file_length(int handle) {
-    return length_of(handle);
+    return static_cast<int32_t>(std::min(length_of(handle), longest_dos_length));
 }
 
 int32_t dos_stream_length(dos_stream *stream) {
-    return length_of(stream->fd);
+    const int64_t length = length_of(stream->fd);
+    if (length > longest_dos_length) {
+        fail(DOS_FILE_TOO_LARGE);
+        return -1;
+    }
+    return static_cast<int32_t>(length);
 }
 
 int dos_create(const char *path, int only_new) {
@@ -335,6 +359,34 @@ int dos_exists(const char *path) {
         return 0;
     }
     return 1;
+}
+
+int dos_same_file(const char *first, const char *second) {
+    const host_path a = resolve(first);
+    const host_path b = resolve(second);
+    struct stat info_a {};
+    struct stat info_b {};
+    return a.error == 0 && b.error == 0 && a.exists && b.exists &&
+           ::stat(a.path.c_str(), &info_a) == 0 && ::stat(b.path.c_str(), &info_b) == 0 &&
+           info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
+}
+
+int dos_set_attributes(const char *path, int attributes) {
+    const host_path file = resolve(path);
+    if (file.error != 0) {
+        return fail(file.error);
+    }
+    struct stat info {};
+    if (!file.exists || ::stat(file.path.c_str(), &info) != 0) {
+        return fail(DOS_FILE_NOT_FOUND);
+    }
+    constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = (attributes & DOS_ATTR_READ_ONLY) != 0 ? info.st_mode & ~write_bits
+                                                               : info.st_mode | S_IWUSR;
+    if (::chmod(file.path.c_str(), mode & 07777) != 0) {
+        return fail_host(dos_call::stat, errno);
+    }
+    return 0;
 }
 
 } // extern "C"

@@ -3,13 +3,18 @@
 #include "platform/abort_cleanup.h"
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,29 @@ using platform::testing::dos_call;
 std::vector<int> critical_codes;
 void record_critical_error(int code) {
     critical_codes.push_back(code);
+}
+
+// What a test opened, read a byte from: 0, or the DOS error of the open or the read.
+int stream_read(dos_stream *stream) {
+    if (!stream) {
+        return dos_last_error();
+    }
+    char byte = 0;
+    const bool read = dos_fread(&byte, 1, 1, stream) == 1 || dos_feof(stream);
+    dos_fclose(stream);
+    return read ? 0 : dos_last_error();
+}
+
+int handle_read(const char *path, int access) {
+    int handle = -1;
+    if (const int error = dos_open(path, access, &handle)) {
+        return error;
+    }
+    char byte = 0;
+    unsigned transferred = 0;
+    const int error = dos_read(handle, &byte, 1, &transferred);
+    dos_close(handle);
+    return error;
 }
 
 class dos_files_test : public scratch_drive_test {
@@ -165,6 +193,87 @@ TEST_F(dos_files_test, creates_deletes_and_tells_what_exists) {
     // A later success leaves the last error as it was.
     EXPECT_NE(dos_exists("C:\\DATA"), 0);
     EXPECT_EQ(dos_last_error(), DOS_ACCESS_DENIED);
+}
+
+// A FIFO blocks an open for reading, or a read, until a writer comes; a socket cannot be
+// opened at all. Each way of opening a file refuses both, and a directory, at once; a
+// character device opens and reads as it did.
+TEST_F(dos_files_test, names_that_are_no_files_are_refused_without_waiting) {
+    drive_c.make_directory("Data/Dir");
+    ASSERT_EQ(::mkfifo(drive_c.host("Data/Fifo").c_str(), 0666), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = drive_c.host("Data/Socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+
+    // Each way opens the name, reads a byte from what it opened and gives the DOS error.
+    struct way {
+        const char *what;
+        int (*open_and_read)(const char *path);
+    };
+    const way ways[] = {
+        {"stream rb", [](const char *path) { return stream_read(dos_fopen(path, "rb")); }},
+        {"stream r+b", [](const char *path) { return stream_read(dos_fopen(path, "r+b")); }},
+        {"stream wb", [](const char *path) { return stream_read(dos_fopen(path, "wb")); }},
+        {"low-level read", [](const char *path) { return handle_read(path, 0); }},
+        {"low-level read and write", [](const char *path) { return handle_read(path, 2); }},
+        {"create", [](const char *path) { return dos_create(path, 0); }},
+    };
+    for (const way &w : ways) {
+        for (const char *name : {"C:\\DATA\\FIFO", "C:\\DATA\\SOCKET", "C:\\DATA\\DIR"}) {
+            SCOPED_TRACE(std::string(w.what) + " " + name);
+            EXPECT_EQ(in_child([&] { return w.open_and_read(name); }), DOS_ACCESS_DENIED)
+                << "-1: it waited";
+        }
+    }
+    ::close(socket);
+
+    ASSERT_TRUE(platform::testing::map_drives("C=" + drive_c.path() + ";D=/dev"));
+    int handle = -1;
+    ASSERT_EQ(dos_open("D:\\ZERO", 2, &handle), 0);
+    char bytes[4] = {1, 1, 1, 1};
+    unsigned transferred = 0;
+    EXPECT_EQ(dos_read(handle, bytes, 4, &transferred), 0);
+    EXPECT_EQ(transferred, 4u);
+    EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
+    EXPECT_EQ(dos_close(handle), 0);
+}
+
+// A file longer than a 32-bit length counts (a sparse one, which takes no room).
+TEST_F(dos_files_test, a_file_over_2_gib_has_no_stream_length) {
+    const std::string path = drive_c.host("Data/HUGE.BIN");
+    for (const off_t size : {off_t{0x7fffffff}, off_t{0x80000000} + 5}) {
+        SCOPED_TRACE(size);
+        drive_c.write("Data/HUGE.BIN", "");
+        if (::truncate(path.c_str(), size) != 0) {
+            GTEST_SKIP() << "the file system holds no file of " << size << " bytes";
+        }
+        dos_stream *stream = dos_fopen("C:\\DATA\\HUGE.BIN", "rb");
+        ASSERT_NE(stream, nullptr);
+        const bool too_long = size > 0x7fffffff;
+        EXPECT_EQ(dos_stream_length(stream), too_long ? -1 : 0x7fffffff);
+        if (too_long) {
+            EXPECT_EQ(dos_last_error(), DOS_FILE_TOO_LARGE);
+        }
+        EXPECT_EQ(dos_fclose(stream), 0);
+        int handle = -1;
+        ASSERT_EQ(dos_open("C:\\DATA\\HUGE.BIN", 0, &handle), 0);
+        EXPECT_EQ(dos_file_length(handle), 0x7fffffff) << "the low-level length tells the most";
+        EXPECT_EQ(dos_close(handle), 0);
+    }
+}
+
+TEST_F(dos_files_test, the_read_only_attribute_is_set_and_cleared) {
+    ASSERT_EQ(dos_set_attributes("c:\\data\\ten.bin", DOS_ATTR_READ_ONLY), 0);
+    EXPECT_EQ(dos_fopen("C:\\DATA\\TEN.BIN", "r+b"), nullptr);
+    EXPECT_EQ(dos_delete("C:\\DATA\\TEN.BIN"), DOS_ACCESS_DENIED);
+    ASSERT_EQ(dos_set_attributes("C:\\DATA\\LOCKED.TXT", 0), 0);
+    EXPECT_EQ(dos_delete("C:\\DATA\\LOCKED.TXT"), 0);
+    EXPECT_EQ(dos_set_attributes("C:\\DATA\\NONE.TXT", 0), DOS_FILE_NOT_FOUND);
+    EXPECT_EQ(dos_set_attributes("C:\\NODIR\\NONE.TXT", 0), DOS_PATH_NOT_FOUND);
 }
 
 TEST_F(dos_files_test, free_space_comes_in_dos_figures_whose_product_fits_32_bits) {
