@@ -23,11 +23,17 @@ void store_name(char *names, int slot) {
     std::memcpy(names + name_slot_size * slot, search_record.name, name_slot_size);
 }
 
-// A copy that could not start leaves no empty destination of its own making behind.
-void forget_destination(bool made_here, const char *destination) {
+// A copy that could not start records why, closes the source if it was open and leaves no
+// empty destination of its own making behind.
+int16_t refuse_copy(dos_stream *source, bool made_here, const char *destination) {
+    check_stream(nullptr);
+    if (source) {
+        dos_fclose(source);
+    }
     if (made_here) {
         dos_delete(destination);
     }
+    return last_error;
 }
 
 // A copy that failed half-way is removed, so no partial destination remains.
@@ -53,24 +59,26 @@ int16_t ensure_file(const char *name) {
 }
 
 int16_t copy_file(const char *source, const char *destination) {
+    // Opening the destination truncates it: a copy onto its own source would destroy it.
+    if (dos_same_file(source, destination)) {
+        last_error = DOS_ACCESS_DENIED;
+        return last_error;
+    }
     const bool made_here = !dos_exists(destination) && dos_create(destination, 1) == 0;
     last_error = 0;
     dos_stream *from = dos_fopen(source, "rb");
     if (!from) {
-        check_stream(nullptr);
-        forget_destination(made_here, destination);
-        return last_error;
+        return refuse_copy(nullptr, made_here, destination);
+    }
+    // The length is known before the destination is touched, so that a source longer than
+    // 32 bits count is refused with the destination as it was, never copied in part.
+    const int32_t length = dos_stream_length(from);
+    if (length < 0) {
+        return refuse_copy(from, made_here, destination);
     }
     dos_stream *to = dos_fopen(destination, "wb");
     if (!to) {
-        check_stream(nullptr);
-        dos_fclose(from);
-        forget_destination(made_here, destination);
-        return last_error;
-    }
-    const int32_t length = dos_stream_length(from);
-    if (length < 0) {
-        return abandon_copy(from, from, to, destination);
+        return refuse_copy(from, made_here, destination);
     }
     // An empty source gives an empty copy: an empty file is a valid file.
     for (int32_t left = length; left > 0; left -= copy_chunk) {

@@ -3,7 +3,9 @@
 //
 // The swap files are pre-sized when the library starts, so that opening a window later
 // never needs new disk space; every file operation opens its file, works and closes it
-// again, so no file stays open between calls.
+// again, so no file stays open between calls. Only their locks stay: each swap file is
+// locked from its creation to `end_window`, so that a second program started in the same
+// directory refuses to start instead of truncating them.
 #include "windows/window_core.h"
 
 #include "platform/console.h"
@@ -61,7 +63,9 @@ struct swap_file {
     const char *write_failed;
 };
 
-const std::array<swap_file, 3> swap_files{{
+constexpr size_t swap_file_count = 3;
+
+const std::array<swap_file, swap_file_count> swap_files{{
     {&win_path, "\\win.dat", "Can't open WIN.DAT file in init_window",
      "Write error WIN.DAT file in init_window"},
     {&menu_path, "\\menutemp.dat", "Can't open MENUTEMP.DAT file in init_window",
@@ -69,6 +73,17 @@ const std::array<swap_file, 3> swap_files{{
     {&screen_path, "\\screen.dat", "Can't open SCREEN.DAT file in init_window",
      "Write error SCREEN.DAT file in init_window"},
 }};
+
+const char in_use[] = "Swap files in use by another program";
+const char directory_too_long[] = "Current directory too long in init_window";
+
+// The longest swap-file name: the swap directory may take what the path buffers leave.
+constexpr size_t longest_swap_name = sizeof "\\menutemp.dat" - 1;
+
+// Per swap file: the lock this program holds on it, and whether this start created it (a
+// failed start removes only what it made, never a file of another program).
+std::array<int, swap_file_count> swap_locks{-1, -1, -1};
+std::array<bool, swap_file_count> swap_made{};
 
 bool allocate_buffers() {
     bool all_obtained = true;
@@ -86,20 +101,29 @@ void release_buffers() {
     }
 }
 
-void delete_swap_files() {
-    for (const swap_file &file : swap_files) {
-        if (*file.path) {
-            dos_delete(*file.path);
-            dos_forget_on_abort(*file.path);
-        }
-    }
+// The swap files are the library's own: made read-only meanwhile, they go all the same.
+void remove_swap_file(const char *path) {
+    dos_set_attributes(path, 0);
+    dos_delete(path);
+    dos_forget_on_abort(path);
 }
 
-[[noreturn]] void fail_init(const char *message, bool swap_files_made) {
-    con_printf("%s", message);
-    if (swap_files_made) {
-        delete_swap_files();
+void unlock_swap_files() {
+    for (int &lock : swap_locks) {
+        dos_unlock_file(lock);
+        lock = -1;
     }
+    swap_made = {};
+}
+
+[[noreturn]] void fail_init(const char *message) {
+    con_printf("%s", message);
+    for (size_t i = 0; i < swap_file_count; ++i) {
+        if (swap_made[i]) {
+            remove_swap_file(*swap_files[i].path);
+        }
+    }
+    unlock_swap_files();
     release_buffers();
     dos_exit(1);
 }
@@ -149,18 +173,27 @@ std::string upper_cased(const char *text) {
 }
 
 // Another drive from A to G puts the swap files in its root; anything else puts them in
-// the current directory.
+// the current directory, however long it is: the path buffers hold what `home_dir` cannot,
+// and a directory too long even for them is refused rather than replaced by another.
 std::string swap_directory(const char *drive, int tested_drive) {
     const std::string upper = upper_cased(drive);
     if (upper >= "A" && upper <= "G" && tested_drive != dos_current_drive()) {
         return upper + ":";
     }
-    dos_current_directory(home_dir, 80);
-    const size_t length = std::strlen(home_dir);
-    if (length > 0 && home_dir[length - 1] == '\\') {
-        home_dir[length - 1] = '\0';
+    std::array<char, path_buffer_size> current{};
+    if (dos_current_directory(current.data(), path_buffer_size) != 0) {
+        fail_init(directory_too_long);
     }
-    return home_dir;
+    std::string directory = current.data();
+    if (!directory.empty() && directory.back() == '\\') {
+        directory.pop_back();
+    }
+    if (directory.size() + longest_swap_name >= path_buffer_size) {
+        fail_init(directory_too_long);
+    }
+    // `home_dir` holds at most 79 characters: a longer directory is left out, not cut.
+    std::snprintf(home_dir, 80, "%s", directory.size() < 80 ? directory.c_str() : "");
+    return directory;
 }
 
 void name_swap_files(const std::string &directory) {
@@ -170,17 +203,23 @@ void name_swap_files(const std::string &directory) {
     }
 }
 
-void create_swap_file(const swap_file &file, int records, size_t record_size) {
+// The lock comes first, so that the files of a program that holds them are never
+// truncated; a file system without locks leaves the files unlocked.
+void create_swap_file(size_t index, int records, size_t record_size) {
+    const swap_file &file = swap_files[index];
+    if (dos_lock_file(*file.path, &swap_locks[index]) == DOS_LOCK_VIOLATION) {
+        fail_init(in_use);
+    }
     dos_remove_on_abort(*file.path);
-    dos_create(*file.path, 0);
+    swap_made[index] = dos_create(*file.path, 0) == 0;
     dos_stream *stream = dos_fopen(*file.path, "r+b");
     if (!stream) {
-        fail_init(file.open_failed, true);
+        fail_init(file.open_failed);
     }
     for (int record = 0; record < records; ++record) {
         if (dos_fwrite(screen_work, record_size, 1, stream) != 1) {
             dos_fclose(stream);
-            fail_init(file.write_failed, true);
+            fail_init(file.write_failed);
         }
     }
     dos_fclose(stream);
@@ -246,18 +285,25 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
                             static_cast<uint32_t>(n_s + 1);
     const int tested_drive = drive_to_test(drive);
     if (needed > free_record_units(tested_drive)) {
-        fail_init("Not enough disks space in init_window", false);
+        fail_init("Not enough disks space in init_window");
     }
 
     name_swap_files(swap_directory(drive, tested_drive));
-    create_swap_file(swap_files[0], n_w + 1, SLOT_RECORD_SIZE);
-    create_swap_file(swap_files[1], n_m, TEXT_RECORD_SIZE);
-    create_swap_file(swap_files[2], n_s + 1, SLOT_RECORD_SIZE);
+    create_swap_file(0, n_w + 1, SLOT_RECORD_SIZE);
+    create_swap_file(1, n_m, TEXT_RECORD_SIZE);
+    create_swap_file(2, n_s + 1, SLOT_RECORD_SIZE);
     return 0;
 }
 
+// The files go while their locks are still held, so that no other program takes a lock
+// on a file that is about to be removed.
 int16_t end_window(void) {
-    delete_swap_files();
+    for (const swap_file &file : swap_files) {
+        if (*file.path) {
+            remove_swap_file(*file.path);
+        }
+    }
+    unlock_swap_files();
     release_buffers();
     return 0;
 }

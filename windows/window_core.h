@@ -47,7 +47,8 @@ extern uint8_t *screen_work; /* 4056: a screen image, or one slot record */
 extern uint8_t *screen_save; /* 4056: the snapshot of `save_screen` */
 extern char *page_buffer;    /* 4880: the print page, 60 lines of 80 and a 0 byte */
 extern char *text_buffer;    /* 2000: one text record */
-extern char *home_dir;       /* 80: the current directory, when the swap files lie there */
+extern char *home_dir;       /* 80: the current directory, when the swap files lie there; empty
+                              * when it is longer than 79 characters (the paths hold it whole) */
 extern char *win_path;       /* 255 each: full names of the swap files */
 extern char *menu_path;
 extern char *screen_path;
@@ -62,9 +63,21 @@ extern int16_t last_error;
 /* Starts the library: installs the critical-error handler, allocates the buffers, checks
  * the free space of `drive` and creates the swap files, WIN.DAT with slots 0 to n_w,
  * MENUTEMP.DAT with n_m slots and SCREEN.DAT with slots 0 to n_s. Returns 0; on any
- * failure it shows the reason and ends the program with status 1. */
+ * failure it shows the reason and ends the program with status 1, removing the swap files
+ * it made.
+ *
+ * The swap files lie in the root of `drive` when that is another drive from A to G, else
+ * in the current directory, whatever its length; one too long for the 255-byte paths is
+ * refused with "Current directory too long in init_window".
+ *
+ * Each swap file is locked (an advisory lock of the whole file) from its creation until
+ * `end_window` or the end of the program, so that a crashed program leaves no stale lock.
+ * A second program that finds them locked, say a second installer started in the same
+ * directory, shows "Swap files in use by another program", touches none of them and ends
+ * with status 1. */
 int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, int16_t printer);
-/* Deletes the swap files and releases the buffers. */
+/* Deletes the swap files, read-only or not (they are the library's own), lets their locks
+ * go and releases the buffers. */
 int16_t end_window(void);
 
 /* Installed by `init_window` as the DOS critical-error handler. */

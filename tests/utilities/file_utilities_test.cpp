@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -88,6 +89,52 @@ TEST_F(file_utilities_test, a_failed_read_or_write_leaves_no_destination) {
         EXPECT_FALSE(exists("COPY.BIN"));
         EXPECT_EQ(read_host("SOURCE.BIN"), content);
     }
+}
+
+// Copies that must not happen: each leaves the source and what stood at the destination
+// exactly as they were.
+TEST_F(file_utilities_test, a_copy_onto_itself_or_onto_what_cannot_be_written_is_refused) {
+    struct case_ {
+        const char *what;
+        const char *source;
+        const char *destination;
+    };
+    const case_ cases[] = {
+        {"the same name", "SELF.BIN", "SELF.BIN"},
+        {"a name differing in case", "self.bin", "Self.Bin"},
+        {"two spellings of one path", "C:\\SELF.BIN", "SUB\\..\\SELF.BIN"},
+        {"a hard link", "SELF.BIN", "LINK.BIN"},
+        {"a read-only destination", "SELF.BIN", "READONLY.BIN"},
+        {"a directory", "SELF.BIN", "SUB"},
+    };
+    const bytes content = random_bytes(10000);
+    write_host("SELF.BIN", content);
+    ASSERT_EQ(::link(host("SELF.BIN").c_str(), host("LINK.BIN").c_str()), 0);
+    write_host("READONLY.BIN", bytes(50, 'r'));
+    drive_c.make_read_only("READONLY.BIN");
+    write_host("SUB/INSIDE.BIN", bytes(5, 'i'));
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(copy_file(c.source, c.destination), DOS_ACCESS_DENIED);
+        EXPECT_EQ(last_error, DOS_ACCESS_DENIED);
+        EXPECT_EQ(read_host("SELF.BIN"), content);
+        EXPECT_EQ(read_host("READONLY.BIN"), bytes(50, 'r'));
+        EXPECT_EQ(read_host("SUB/INSIDE.BIN"), bytes(5, 'i'));
+    }
+}
+
+// A sparse source, which takes no room on the disk.
+TEST_F(file_utilities_test, a_source_over_2_gib_is_refused_before_anything_is_written) {
+    write_host("HUGE.BIN", {});
+    if (::truncate(host("HUGE.BIN").c_str(), off_t{0x80000000} + 4000) != 0) {
+        GTEST_SKIP() << "the file system holds no file over 2 GiB";
+    }
+    write_host("OLD.BIN", bytes(100, 'o'));
+    EXPECT_EQ(copy_file("huge.bin", "old.bin"), DOS_FILE_TOO_LARGE);
+    EXPECT_EQ(last_error, DOS_FILE_TOO_LARGE);
+    EXPECT_EQ(read_host("OLD.BIN"), bytes(100, 'o')) << "an old copy stays as it was";
+    EXPECT_EQ(copy_file("huge.bin", "new.bin"), DOS_FILE_TOO_LARGE);
+    EXPECT_FALSE(exists("NEW.BIN"));
 }
 
 // A real full file system: a small tmpfs mounted in a mount namespace of this test's own.
