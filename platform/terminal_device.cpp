@@ -40,8 +40,14 @@ struct restore_text {
 std::array<restore_text, 2> restore_texts;
 volatile sig_atomic_t current_restore = 0;
 
-constexpr std::array terminating_signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array fatal_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be
+// caught): those sent from outside, which stay ignored when the program was started with
+// them ignored, and those of a crash, which are always caught. The real-time signals come
+// on top of the first list.
+constexpr std::array terminating_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                         SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array fatal_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void write_all(int fd, const char *bytes, size_t length) {
     while (length > 0) {
@@ -125,6 +131,11 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
+// A write past the file-size limit then fails as a write (EFBIG) and is reported as one.
+// A handler rather than SIG_IGN, so that the programs the command interpreter starts get
+// the signal's default action, as they would without this program.
+void on_file_size_limit(int) {}
+
 void on_resize(int) {
     resized = 1;
     wake();
@@ -151,14 +162,21 @@ void install_handlers() {
     stack.ss_sp = alternate_stack.data();
     stack.ss_size = alternate_stack.size();
     ::sigaltstack(&stack, nullptr);
-    for (const int signal : terminating_signals) {
+    const auto catch_unless_ignored = [](int signal, void (*handler)(int), int flags) {
         if (!ignored_at_start(signal)) {
-            set_handler(signal, on_terminating_signal);
+            set_handler(signal, handler, flags);
         }
+    };
+    for (const int signal : terminating_signals) {
+        catch_unless_ignored(signal, on_terminating_signal, SA_ONSTACK);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        catch_unless_ignored(signal, on_terminating_signal, SA_ONSTACK);
     }
     for (const int signal : fatal_signals) {
         set_handler(signal, on_terminating_signal, SA_ONSTACK);
     }
+    catch_unless_ignored(SIGXFSZ, on_file_size_limit, SA_RESTART);
     if (!ignored_at_start(SIGTSTP)) {
         set_handler(SIGTSTP, on_stop, SA_RESTART);
     }
@@ -204,6 +222,8 @@ void append_number(restore_text &text, int n) {
 
 } // namespace
 
+// The handlers go in also when there is no terminal: a signal must not leave the swap
+// files behind either way.
 int open() {
     tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty_fd < 0 || ::tcgetattr(tty_fd, &original_modes) != 0 ||
@@ -212,6 +232,7 @@ int open() {
             ::close(tty_fd);
         }
         tty_fd = -1;
+        install_handlers();
         return -1;
     }
     raw_modes = original_modes;

@@ -1,11 +1,17 @@
 // The user's terminal as a device: opened as /dev/tty, so that redirected standard input
 // and output do not matter, put into raw mode, and restored on every way out of the
-// program: a normal exit, exit() from anywhere, the terminating signals (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT) and the fatal ones (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), which are
-// raised again with their default action after the terminal is restored and the files of
-// `remove_abort_files` are removed, so that the parent sees the signal and core dumps stay
-// right. SIGTSTP restores the terminal before the program stops; SIGCONT puts it back into
-// raw mode and reports that the screen must be painted again.
+// program: a normal exit, exit() from anywhere, and every signal whose default action ends
+// the program (all but SIGKILL and SIGSTOP, which cannot be caught): those sent from
+// outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+// SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals) and those of a crash
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS). Each is raised again with its
+// default action after the terminal is restored and the files of `remove_abort_files` are
+// removed, so that the parent sees the signal and core dumps stay right. A signal the
+// program was started with ignored (nohup) stays ignored. SIGXFSZ does not end the program:
+// a write beyond the file-size limit (ulimit -f) fails as a write and is reported as one.
+// SIGTSTP restores the terminal before the program stops; SIGCONT puts it back into raw
+// mode and reports that the screen must be painted again. The handlers are installed also
+// when the program has no terminal.
 //
 // Raw mode here keeps the terminal's signal keys: Ctrl-C, Ctrl-\ and Ctrl-Z interrupt, quit
 // and suspend the program as they do every program in a terminal (Ctrl-Break on the PC).
