@@ -178,6 +178,7 @@ std::string upper_cased(const char *text) {
 std::string swap_directory(const char *drive, int tested_drive) {
     const std::string upper = upper_cased(drive);
     if (upper >= "A" && upper <= "G" && tested_drive != dos_current_drive()) {
+        home_dir[0] = '\0';
         return upper + ":";
     }
     std::array<char, path_buffer_size> current{};

@@ -48,7 +48,8 @@ extern uint8_t *screen_save; /* 4056: the snapshot of `save_screen` */
 extern char *page_buffer;    /* 4880: the print page, 60 lines of 80 and a 0 byte */
 extern char *text_buffer;    /* 2000: one text record */
 extern char *home_dir;       /* 80: the current directory, when the swap files lie there; empty
-                              * when it is longer than 79 characters (the paths hold it whole) */
+                              * when they lie in another drive's root or the directory is
+                              * longer than 79 characters (the paths hold it whole) */
 extern char *win_path;       /* 255 each: full names of the swap files */
 extern char *menu_path;
 extern char *screen_path;

@@ -71,6 +71,7 @@ TEST_F(window_core_test, swap_files_in_the_root_of_another_drive) {
     ASSERT_TRUE(platform::testing::set_current("C:\\PACKAGE"));
     start("d");
     EXPECT_STREQ(win_path, "D:\\win.dat");
+    EXPECT_STREQ(home_dir, "") << "the current directory is not where the swap files lie";
     EXPECT_TRUE(drive_d->exists("WIN.DAT"));
     EXPECT_FALSE(any_swap_file_left(drive_c));
 }
