@@ -84,7 +84,8 @@ std::string current_working_directory() {
 // a start directory such as "/home/u/a;b" reaches child processes as it is.
 constexpr char entry_separator = ';';
 
-// Takes the first entry off `text`, its doubled separators made single.
+} // namespace
+
 std::string next_entry(std::string_view &text) {
     std::string entry;
     size_t at = 0;
@@ -100,6 +101,8 @@ std::string next_entry(std::string_view &text) {
     text.remove_prefix(std::min(at + 1, text.size()));
     return entry;
 }
+
+namespace {
 
 // Reads "C=/a;D=/b" into `map`; returns the complaint about the first bad entry.
 std::string parse_map(std::string_view text, drive_map &map) {

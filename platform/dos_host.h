@@ -46,6 +46,10 @@ std::string current_host_directory();
 
 std::string upper_case(std::string_view text);
 
+// Takes the first entry off a setting of ";"-separated entries (TEXTWIN_DRIVES,
+// TEXTWIN_PRINTERS), its doubled separators made single.
+std::string next_entry(std::string_view &text);
+
 } // namespace platform::dos
 
 #endif

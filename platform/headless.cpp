@@ -5,12 +5,16 @@
 #include "platform/key_codes.h"
 #include "platform/key_decoder.h"
 #include "platform/power_on.h"
+#include "platform/printer.h"
+#include "platform/printer_device.h"
 #include "platform/video.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 
 namespace platform {
 
@@ -92,6 +96,57 @@ class headless_front_end final : public front_end {
     }
 };
 
+// A recorder behind a printer number, as the platform's printer table holds its printers.
+class recording_printer final : public printer_device {
+  public:
+    headless::printer_recorder record;
+
+    uint8_t status() override {
+        ++record.polls;
+        if (record.fault != 0) {
+            return record.fault;
+        }
+        if (record.busy_polls > 0) {
+            --record.busy_polls;
+            return PRINTER_SELECTED;
+        }
+        return printer_ready;
+    }
+
+    uint8_t print(uint8_t ch) override {
+        ++record.sends;
+        if (record.fault != 0) {
+            return record.fault;
+        }
+        if (record.unselected_sends > 0) {
+            --record.unselected_sends;
+            return PRINTER_NOT_BUSY;
+        }
+        record.printed.push_back(static_cast<char>(ch));
+        return printer_ready;
+    }
+
+    void end_job() override {
+        if (!record.printed.empty()) {
+            record.jobs.push_back(std::move(record.printed));
+            record.printed.clear();
+        }
+    }
+};
+
+std::array<std::shared_ptr<recording_printer>, printer_count> &recording_printers() {
+    static std::array<std::shared_ptr<recording_printer>, printer_count> recorders;
+    return recorders;
+}
+
+void reset_printers() {
+    for (int number = 0; number < printer_count; ++number) {
+        auto &recorder = recording_printers()[static_cast<size_t>(number)];
+        recorder = std::make_shared<recording_printer>();
+        set_printer(number, recorder);
+    }
+}
+
 headless_front_end &headless_instance() {
     static headless_front_end instance;
     return instance;
@@ -114,6 +169,7 @@ void reset() {
     reset_video();
     reset_console();
     reset_keyboard();
+    reset_printers();
 }
 
 void push_key(uint16_t bios_code, uint8_t modifiers) {
@@ -189,6 +245,10 @@ int font_loads() {
 }
 int shows() {
     return headless_instance().show_count;
+}
+
+printer_recorder &printer(int number) {
+    return recording_printers().at(static_cast<size_t>(number))->record;
 }
 
 } // namespace headless

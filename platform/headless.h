@@ -50,6 +50,25 @@ int font_loads();
 // Times the display was shown (each wait shows it once).
 int shows();
 
+// The printers: each BIOS printer number (0 to 2) has a recorder, which keeps what it is
+// sent and answers with the status the test sets. A test that maps printers of its own
+// (platform/printer_device.h) replaces them until the next reset.
+struct printer_recorder {
+    // What the test sets: so many status reads from now on report busy; so many sends report
+    // the printer not selected (and the character is lost); fault bits (time-out, I/O error,
+    // paper out) that every read and send reports.
+    uint64_t busy_polls = 0;
+    uint64_t unselected_sends = 0;
+    uint8_t fault = 0;
+    // What happened: status reads, characters sent (lost ones included), the characters of
+    // the open job, the finished jobs.
+    uint64_t polls = 0;
+    uint64_t sends = 0;
+    std::string printed;
+    std::vector<std::string> jobs;
+};
+printer_recorder &printer(int number);
+
 } // namespace platform::headless
 
 #endif

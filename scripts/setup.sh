@@ -18,6 +18,8 @@ required=(
   tmux:tmux
   python3:python3
   console-data:/usr/share/consolefonts/default8x16.psf.gz
+  cups:/usr/sbin/cupsd
+  libcups2-dev:/usr/include/cups/cups.h
 )
 
 missing=()

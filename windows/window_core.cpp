@@ -10,6 +10,7 @@
 
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/printer.h"
 #include "windows/window_drawing.h"
 
 #include <array>
@@ -35,6 +36,7 @@ int16_t last_error = 0;
 namespace {
 
 constexpr int page_text_size = 4800;
+constexpr int page_buffer_size = 4880;
 constexpr int path_buffer_size = 255;
 
 // The library's buffers in the order they are allocated, with their sizes.
@@ -46,7 +48,7 @@ struct buffer_entry {
 const std::array<buffer_entry, 8> library_buffers{{
     {reinterpret_cast<void **>(&screen_work), SLOT_RECORD_SIZE},
     {reinterpret_cast<void **>(&screen_save), SLOT_RECORD_SIZE},
-    {reinterpret_cast<void **>(&page_buffer), 4880},
+    {reinterpret_cast<void **>(&page_buffer), page_buffer_size},
     {reinterpret_cast<void **>(&text_buffer), TEXT_RECORD_SIZE},
     {reinterpret_cast<void **>(&home_dir), 80},
     {reinterpret_cast<void **>(&win_path), path_buffer_size},
@@ -276,6 +278,8 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
         fail_memory();
     }
     clear_page();
+    // The bytes behind the end mark go into page files and copies: nothing of the heap there.
+    std::memset(page_buffer + page_text_size + 1, 0, page_buffer_size - page_text_size - 1);
     // The whole work buffer, so that the pre-sized records carry nothing of the heap.
     std::memset(screen_work, 0, SLOT_RECORD_SIZE);
     std::memset(screen_save, 0, SCREEN_IMAGE_SIZE);
@@ -299,6 +303,7 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
 // The files go while their locks are still held, so that no other program takes a lock
 // on a file that is about to be removed.
 int16_t end_window(void) {
+    printer_end_jobs();
     for (const swap_file &file : swap_files) {
         if (*file.path) {
             remove_swap_file(*file.path);

@@ -3,34 +3,13 @@
 #include "windows/window_drawing.h"
 
 #include "platform/console.h"
+#include "windows/frame_styles.h"
 #include "windows/window_core.h"
 
-#include <array>
 #include <cstdarg>
 #include <cstdio>
 
 namespace {
-
-struct frame_chars {
-    uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
-};
-
-// Frame styles 1 to 4 in code page 437; style 5 takes the window's frame character and
-// every other style frames with byte 0.
-constexpr std::array<frame_chars, 4> frame_styles{{
-    {218, 191, 192, 217, 196, 179}, // single line
-    {201, 187, 200, 188, 205, 186}, // double line
-    {214, 183, 211, 189, 196, 186}, // double vertical, single horizontal
-    {213, 184, 212, 190, 205, 179}, // single vertical, double horizontal
-}};
-
-frame_chars frame_of_style(int style, uint8_t frame_char) {
-    if (style >= 1 && style <= 4) {
-        return frame_styles[static_cast<size_t>(style - 1)];
-    }
-    const uint8_t c = style == 5 ? frame_char : 0;
-    return {c, c, c, c, c, c};
-}
 
 bool on_screen(int column, int row) {
     return column >= 1 && column <= CON_COLUMNS && row >= 1 && row <= CON_ROWS;
