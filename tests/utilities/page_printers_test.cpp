@@ -1,0 +1,262 @@
+// The print page on real printers behind the printer numbers: a CUPS queue of a private
+// cupsd, a character device, host files (one on a full disk), and the setting that maps them.
+#include "utilities/print_page.h"
+
+#include "platform/printer.h"
+#include "platform/printer_device.h"
+#include "tests/support/private_cupsd.h"
+#include "tests/support/private_mount.h"
+#include "tests/support/started_library.h"
+#include "windows/window_core.h"
+
+#include <cups/cups.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform::map_printers;
+
+class page_printers_test : public started_library_test {
+  protected:
+    void TearDown() override {
+        cupsSetServer(nullptr);
+        started_library_test::TearDown();
+    }
+
+    // Draws a page with a frame, text and characters beyond 127, and returns the bytes it
+    // prints as.
+    static std::string draw_page() {
+        page_box(1, 1, 80, 60, 2, 0);
+        page_print_at(3, 2, "Invoice %d: %s", 4711, "paid");
+        page_hline(199, 196, 182, 1, 80, 5);
+        page_put_char(40, 30, 0xfe);
+        std::string page(PAGE_SIZE, '\0');
+        get_page(page.data());
+        std::string printed = "\r";
+        for (int line = 0; line < PAGE_LINES; ++line) {
+            printed += page.substr(static_cast<size_t>(line * PAGE_COLUMNS), PAGE_COLUMNS) + "\n\r";
+        }
+        return printed;
+    }
+
+    static void map(const std::string &setting) { ASSERT_EQ(map_printers(setting), ""); }
+};
+
+TEST_F(page_printers_test, a_drawn_page_arrives_at_a_cups_queue_byte_for_byte) {
+    byte_sink sink;
+    private_cupsd cupsd;
+    std::string why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why)) << why;
+    cupsSetServer(cupsd.socket().c_str());
+    const std::string printed = draw_page();
+
+    // By its name, and as the server's default destination, which printer 1 is by default.
+    for (const char *setting : {"1=cups:office", ""}) {
+        SCOPED_TRACE(setting);
+        map(setting);
+        EXPECT_EQ(printer_status(0), PRINTER_NOT_BUSY | PRINTER_SELECTED);
+        EXPECT_EQ(print_page(), 0);
+    }
+    // Characters without a page: one job, finished by end_window.
+    EXPECT_EQ(print_char('x'), 0);
+    EXPECT_EQ(print_char('y'), 0);
+    end_window();
+
+    const std::vector<std::string> jobs = sink.wait_for_jobs(3);
+    ASSERT_EQ(jobs.size(), 3u) << cupsd.log();
+    EXPECT_EQ(jobs[0], printed);
+    EXPECT_EQ(jobs[1], printed);
+    EXPECT_EQ(jobs[2], "xy");
+}
+
+TEST_F(page_printers_test, a_cups_queue_tells_its_state_in_the_status_byte) {
+    byte_sink sink;
+    private_cupsd cupsd;
+    std::string why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""},
+                             {"stopped", sink.port(), "State Stopped"},
+                             {"closed", sink.port(), "Accepting No"},
+                             {"empty", sink.port(), "Reason media-empty-error"}},
+                            "", why))
+        << why;
+    cupsSetServer(cupsd.socket().c_str());
+    struct case_ {
+        const char *setting;
+        uint8_t status;
+    };
+    const std::vector<case_> cases{
+        {"1=cups:stopped", PRINTER_OUT_OF_PAPER},
+        {"1=cups:empty", PRINTER_OUT_OF_PAPER},
+        {"1=cups:closed", PRINTER_IO_ERROR},
+        {"1=cups:missing", PRINTER_IO_ERROR},
+        {"", PRINTER_IO_ERROR | PRINTER_TIME_OUT}, // no default destination: no printer
+        {"1=cups:office", PRINTER_NOT_BUSY | PRINTER_SELECTED},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.setting);
+        map(c.setting);
+        EXPECT_EQ(printer_status(0), c.status);
+        EXPECT_EQ(print_char('x'),
+                  c.status == (PRINTER_NOT_BUSY | PRINTER_SELECTED) ? 0 : c.status);
+        printer_end_job(0);
+    }
+    EXPECT_EQ(sink.wait_for_jobs(1), std::vector<std::string>{"x"}) << cupsd.log();
+}
+
+TEST_F(page_printers_test, a_cups_server_that_does_not_answer) {
+    cupsSetServer(drive_c.host("nobody-listens.sock").c_str());
+    struct case_ {
+        const char *setting;
+        uint8_t status;
+    };
+    for (const case_ &c : {case_{"1=cups:office", PRINTER_IO_ERROR},
+                           case_{"", PRINTER_IO_ERROR | PRINTER_TIME_OUT}}) {
+        SCOPED_TRACE(c.setting);
+        map(c.setting);
+        EXPECT_EQ(printer_status(0), c.status);
+        EXPECT_EQ(print_char('x'), c.status);
+        EXPECT_EQ(print_page(), c.status);
+    }
+}
+
+TEST_F(page_printers_test, a_file_printer_appends_every_page) {
+    map("1=file:" + drive_c.host("printed.txt"));
+    const std::string printed = draw_page();
+    EXPECT_EQ(print_page(), 0);
+    EXPECT_EQ(drive_c.read("printed.txt"), printed) << "the file is complete after the page";
+    EXPECT_EQ(print_page(), 0);
+    EXPECT_EQ(drive_c.read("printed.txt"), printed + printed);
+
+    map("1=file:" + drive_c.host("missing/printed.txt"));
+    EXPECT_EQ(printer_status(0), PRINTER_IO_ERROR);
+    EXPECT_EQ(print_page(), PRINTER_IO_ERROR);
+}
+
+// A real full file system: a tmpfs of one 4 KiB page, mounted in a mount namespace of this
+// test's own.
+TEST_F(page_printers_test, a_file_printer_on_a_full_disk_reports_an_io_error) {
+    drive_c.make_directory("full");
+    const std::string mount_point = drive_c.host("full");
+    std::string why;
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "4k", why)) {
+        GTEST_SKIP() << why;
+    }
+    map("1=file:" + mount_point + "/printed.txt");
+    const std::string printed = draw_page();
+    EXPECT_EQ(print_page(), PRINTER_IO_ERROR);
+    const std::string kept = drive_c.read("full/printed.txt");
+    EXPECT_LT(kept.size(), printed.size());
+    EXPECT_EQ(kept, printed.substr(0, kept.size())) << "what went before the failure is there";
+    EXPECT_EQ(print_char('x'), PRINTER_IO_ERROR);
+    unmount(mount_point);
+}
+
+// A pseudo-terminal is a real character device; the test reads what arrives from its master.
+TEST_F(page_printers_test, a_character_device_takes_the_bytes_as_they_come) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    const int terminal = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(terminal, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &raw), 0);
+    const auto arrived = [master](size_t count) {
+        std::string received;
+        char buffer[8192];
+        pollfd watched{master, POLLIN, 0};
+        while (received.size() < count && ::poll(&watched, 1, 5000) > 0) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0) {
+                break;
+            }
+            received.append(buffer, static_cast<size_t>(got));
+        }
+        return received;
+    };
+
+    map("2=" + device);
+    printer_port = 1;
+    EXPECT_EQ(printer_status(1), PRINTER_NOT_BUSY | PRINTER_SELECTED);
+    EXPECT_EQ(print_char('A'), 0);
+    EXPECT_EQ(arrived(1), "A") << "before the job ends";
+    const std::string printed = draw_page();
+    EXPECT_EQ(print_page(), 0);
+    EXPECT_EQ(arrived(printed.size()), printed);
+    pollfd more{master, POLLIN, 0};
+    EXPECT_EQ(::poll(&more, 1, 0), 0) << "and nothing more";
+    ::close(terminal);
+    ::close(master);
+}
+
+TEST_F(page_printers_test, a_device_that_fails_or_is_no_device_reports_an_io_error) {
+    drive_c.write("PLAIN.TXT", "keep me");
+    for (const std::string &device :
+         {std::string("/dev/full"), drive_c.host("PLAIN.TXT"), drive_c.host("no-such-device")}) {
+        SCOPED_TRACE(device);
+        map("1=" + device);
+        EXPECT_EQ(print_char('x'), PRINTER_IO_ERROR);
+        EXPECT_EQ(print_page(), PRINTER_IO_ERROR);
+    }
+    EXPECT_EQ(drive_c.read("PLAIN.TXT"), "keep me");
+}
+
+TEST_F(page_printers_test, a_parallel_port_reports_its_lines_as_bios_status_bits) {
+    struct case_ {
+        int port; // the status register: busy, acknowledge and error lines inverted
+        uint8_t bios;
+    };
+    for (const case_ &c : {case_{0xd8, 0x90}, case_{0x58, 0x10}, case_{0xd0, 0x98},
+                           case_{0x98, 0xd0}, case_{0x78, 0x30}, case_{0xdf, 0x90}}) {
+        SCOPED_TRACE(c.port);
+        EXPECT_EQ(platform::bios_status_from_port(c.port), c.bios);
+    }
+}
+
+TEST_F(page_printers_test, a_setting_that_names_no_printer_is_refused_and_changes_nothing) {
+    for (const char *setting : {"4=file:/tmp/x", "0=cups:office", "1=lpt1", "1=file:", "1",
+                                "x=cups:office", "1=cups:office;2=dev/lp0", "12=/dev/lp0"}) {
+        SCOPED_TRACE(setting);
+        EXPECT_NE(map_printers(setting), "");
+    }
+    EXPECT_EQ(print_char('r'), 0);
+    EXPECT_EQ(platform::headless::printer(0).printed, "r") << "the recorder is still there";
+    EXPECT_EQ(map_printers("1=cups:;2=/dev/usb/lp0;;3=file:/tmp/a;;b;"), "");
+}
+
+TEST_F(page_printers_test, a_program_started_with_a_bad_setting_says_so_and_ends) {
+    const char *bin = std::getenv("TEXTWIN_BIN");
+    ASSERT_NE(bin, nullptr) << "TEXTWIN_BIN names the directory of the programs";
+    const std::string program = std::string(bin) + "/installer";
+    const std::string output = drive_c.host("output");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string setting = "TEXTWIN_PRINTERS=1=lpt1";
+    char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+    char *envp[] = {setting.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(drive_c.read("output"),
+              "installer: TEXTWIN_PRINTERS: \"1=lpt1\" is not of the form "
+              "N=cups:QUEUE, N=file:PATH or N=/dev/DEVICE, N from 1 to 3\n");
+}
+
+} // namespace
