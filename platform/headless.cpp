@@ -103,24 +103,21 @@ class recording_printer final : public printer_device {
 
     uint8_t status() override {
         ++record.polls;
-        if (record.fault != 0) {
-            return record.fault;
-        }
         if (record.busy_polls > 0) {
             --record.busy_polls;
             return PRINTER_SELECTED;
         }
-        return printer_ready;
+        return record.fault != 0 ? record.fault : printer_ready;
     }
 
     uint8_t print(uint8_t ch) override {
         ++record.sends;
-        if (record.fault != 0) {
-            return record.fault;
-        }
         if (record.unselected_sends > 0) {
             --record.unselected_sends;
             return PRINTER_NOT_BUSY;
+        }
+        if (record.fault != 0) {
+            return record.fault;
         }
         record.printed.push_back(static_cast<char>(ch));
         return printer_ready;

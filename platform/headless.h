@@ -56,7 +56,7 @@ int shows();
 struct printer_recorder {
     // What the test sets: so many status reads from now on report busy; so many sends report
     // the printer not selected (and the character is lost); fault bits (time-out, I/O error,
-    // paper out) that every read and send reports.
+    // paper out) that every read and send reports after those.
     uint64_t busy_polls = 0;
     uint64_t unselected_sends = 0;
     uint8_t fault = 0;

@@ -373,21 +373,24 @@ TEST_F(print_page_test, print_char_polls_and_sends_until_the_printer_takes_the_c
         const char *what;
         uint64_t busy_polls, unselected_sends;
         uint8_t fault;
-        int16_t result;
+        int16_t result, last_error;
         uint64_t polls, sends;
     };
     const std::vector<case_> cases{
-        {"ready", 0, 0, 0, 0, 1, 1},
-        {"busy, then ready", 3, 0, 0, 0, 4, 1},
-        {"busy for the last poll but one", limit, 0, 0, 0, limit + 1, 1},
-        {"busy for ever", for_ever, 0, 0, 3, limit + 1, 0},
-        {"not selected, then selected", 0, 2, 0, 0, 1, 3},
-        {"never selected", 0, for_ever, 0, 3, 1, limit + 1},
-        {"out of paper", 0, 0, PRINTER_OUT_OF_PAPER, PRINTER_OUT_OF_PAPER, 1, 0},
-        {"I/O error", 0, 0, PRINTER_IO_ERROR, PRINTER_IO_ERROR, 1, 0},
-        {"time-out", 0, 0, PRINTER_TIME_OUT, PRINTER_TIME_OUT, 1, 0},
-        {"I/O error while busy", 5, 0, PRINTER_IO_ERROR | PRINTER_SELECTED,
-         PRINTER_IO_ERROR | PRINTER_SELECTED, 1, 0},
+        {"ready", 0, 0, 0, 0, 0, 1, 1},
+        {"busy, then ready", 3, 0, 0, 0, 0, 4, 1},
+        {"busy for the last poll but one", limit, 0, 0, 0, 0, limit + 1, 1},
+        {"busy for ever", for_ever, 0, 0, 3, 3, limit + 1, 0},
+        {"not selected, then selected", 0, 2, 0, 0, 0, 1, 3},
+        {"never selected", 0, for_ever, 0, 3, 3, 1, limit + 1},
+        {"out of paper", 0, 0, PRINTER_OUT_OF_PAPER, PRINTER_OUT_OF_PAPER, 0, 1, 0},
+        {"I/O error", 0, 0, PRINTER_IO_ERROR, PRINTER_IO_ERROR, 0, 1, 0},
+        {"time-out", 0, 0, PRINTER_TIME_OUT, PRINTER_TIME_OUT, 0, 1, 0},
+        {"the whole status byte", 0, 0, PRINTER_IO_ERROR | PRINTER_SELECTED,
+         PRINTER_IO_ERROR | PRINTER_SELECTED, 0, 1, 0},
+        // The poll that finds the count run out sets the time-out, yet a fault it reads wins.
+        {"out of paper on the last poll", limit, 0, PRINTER_OUT_OF_PAPER, PRINTER_OUT_OF_PAPER, 3,
+         limit + 1, 0},
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,7 +400,7 @@ TEST_F(print_page_test, print_char_polls_and_sends_until_the_printer_takes_the_c
         printer().fault = c.fault;
         last_error = 99;
         EXPECT_EQ(print_char('A'), c.result);
-        EXPECT_EQ(last_error, c.result == 3 ? 3 : 0);
+        EXPECT_EQ(last_error, c.last_error);
         EXPECT_EQ(printer().polls, c.polls);
         EXPECT_EQ(printer().sends, c.sends);
         EXPECT_EQ(printer().printed, c.result == 0 ? "A" : "");
