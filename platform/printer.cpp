@@ -46,8 +46,10 @@ std::unique_ptr<printer_device> printer_named(std::string_view target) {
     return nullptr;
 }
 
-// Reads the setting into `table`; returns the complaint about the first bad entry.
+// Reads the setting into `table`, which holds the default printers when the setting is
+// empty; returns the complaint about the first bad entry.
 std::string parse_printers(std::string_view setting, printer_table &table) {
+    table = setting.empty() ? default_printers() : printer_table{};
     while (!setting.empty()) {
         const std::string entry = dos::next_entry(setting);
         if (entry.empty()) {
@@ -60,7 +62,8 @@ std::string parse_printers(std::string_view setting, printer_table &table) {
         if (!device) {
             return "\"" + entry +
                    "\" is not of the form N=cups:QUEUE, N=file:PATH or N=/dev/DEVICE, N from 1 "
-                   "to 3";
+                   "to " +
+                   std::to_string(printer_count);
         }
         table[static_cast<size_t>(entry[0] - '1')] = std::move(device);
     }
@@ -75,7 +78,6 @@ struct printer_state {
 printer_state state_from_environment() {
     printer_state state;
     const char *setting = std::getenv(printers_variable);
-    state.table = setting ? printer_table{} : default_printers();
     const std::string complaint = parse_printers(setting ? setting : "", state.table);
     if (!complaint.empty()) {
         state.start_error = std::string(printers_variable) + ": " + complaint;
@@ -113,7 +115,7 @@ void set_printer(int printer, std::shared_ptr<printer_device> device) {
 }
 
 std::string map_printers(std::string_view setting) {
-    printer_table table = setting.empty() ? default_printers() : printer_table{};
+    printer_table table;
     std::string complaint = parse_printers(setting, table);
     if (complaint.empty()) {
         printer_end_jobs();

@@ -1,0 +1,13 @@
+/* The utilities' public headers and the printer service they print through are plain C: this
+ * file compiles them as C. */
+#include "platform/printer.h"
+#include "utilities/file_utilities.h"
+#include "utilities/print_page.h"
+
+int16_t (*const c_page_box)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) = page_box;
+int16_t (*const c_page_print_at)(int16_t, int16_t, const char *, ...) = page_print_at;
+int16_t (*const c_read_page)(int16_t, const char *) = read_page;
+void (*const c_get_page)(void *) = get_page;
+int16_t (*const c_print_char)(int16_t) = print_char;
+uint8_t (*const c_printer_status)(int16_t) = printer_status;
+int16_t (*const c_copy_file)(const char *, const char *) = copy_file;
