@@ -22,7 +22,8 @@ constexpr uint8_t carriage_return = 13;
 constexpr uint8_t line_feed = 10;
 // The cut mode's backward scan passes over the letter r, not the carriage return: the
 // carriage return then counts as the character that stops the scan, and the page after
-// PgUp in a file of CR LF lines begins with a whole line.
+// PgUp in a file of CR LF lines begins with a whole line. (In a file of bare line feeds, a
+// line ending in r before that line feed makes the page begin with an empty row.)
 constexpr uint8_t letter_r = 114;
 
 // The text area, window-relative: columns 3 to W - 2, rows 2 to H - 1.

@@ -36,11 +36,11 @@ struct window_box {
 };
 constexpr window_box full_screen{1, 1, 80, 25}; // 76 text columns by 23 text rows
 
-// "Line 1" to "Line n", each ended by `end`.
-std::string numbered_lines(int first, int last, const std::string &end = "\r\n") {
+// "Line first" to "Line last", each ended by CR LF.
+std::string numbered_lines(int first, int last) {
     std::string text;
     for (int n = first; n <= last; ++n) {
-        text += "Line " + std::to_string(n) + end;
+        text += "Line " + std::to_string(n) + "\r\n";
     }
     return text;
 }
