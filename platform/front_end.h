@@ -46,6 +46,9 @@ class front_end {
     virtual void load_font(std::span<const uint8_t> glyphs, int bytes_per_glyph, int block,
                            int first, int count) = 0;
 
+    // The PC speaker sounds `hertz` from now on, or nothing for 0.
+    virtual void sound(uint16_t hertz) = 0;
+
     // The program ends with `status`; the display is restored.
     virtual void finish(int status) = 0;
 };

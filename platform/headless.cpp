@@ -7,6 +7,7 @@
 #include "platform/power_on.h"
 #include "platform/printer.h"
 #include "platform/printer_device.h"
+#include "platform/speaker_device.h"
 #include "platform/video.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ class headless_front_end final : public front_end {
     int show_count = 0;
     std::vector<uint8_t> glyphs = std::vector<uint8_t>(256 * vga_glyph_stride, 0);
     int font_load_count = 0;
+    std::vector<headless::tone_change> tone_changes;
+    std::unique_ptr<speaker_device> speaker;
 
     void show() override { ++show_count; }
 
@@ -74,6 +77,13 @@ class headless_front_end final : public front_end {
             std::copy(from.begin(), from.end(),
                       glyphs.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(first + i) *
                                                                    vga_glyph_stride));
+        }
+    }
+
+    void sound(uint16_t hertz) override {
+        tone_changes.push_back({clock, hertz});
+        if (speaker) {
+            speaker->sound(hertz, clock * 1000);
         }
     }
 
@@ -246,6 +256,16 @@ int shows() {
 
 printer_recorder &printer(int number) {
     return recording_printers().at(static_cast<size_t>(number))->record;
+}
+
+const std::vector<tone_change> &tones() {
+    return headless_instance().tone_changes;
+}
+void sound_through(std::unique_ptr<speaker_device> device) {
+    headless_instance().speaker = std::move(device);
+}
+void close_speaker() {
+    headless_instance().speaker.reset();
 }
 
 } // namespace headless

@@ -6,9 +6,14 @@
 #define PLATFORM_HEADLESS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace platform {
+class speaker_device;
+}
 
 namespace platform::headless {
 
@@ -68,6 +73,18 @@ struct printer_recorder {
     std::vector<std::string> jobs;
 };
 printer_recorder &printer(int number);
+
+// The speaker: every tone start (its hertz) and stop (0) with the virtual clock's time.
+struct tone_change {
+    uint64_t at_ms;
+    uint16_t hertz;
+    bool operator==(const tone_change &) const = default;
+};
+const std::vector<tone_change> &tones();
+// Also sounds the speaker through `device`, stamped with the virtual clock, until
+// `close_speaker` (or the next reset) closes it.
+void sound_through(std::unique_ptr<speaker_device> device);
+void close_speaker();
 
 } // namespace platform::headless
 

@@ -12,6 +12,8 @@
 #include "platform/console_font.h"
 #include "platform/key_decoder.h"
 #include "platform/power_on.h"
+#include "platform/program_clock.h"
+#include "platform/speaker_device.h"
 #include "platform/terminal_device.h"
 #include "platform/terminal_renderer.h"
 #include "platform/video.h"
@@ -147,6 +149,8 @@ bool read_virtual_console(int tty, video_state &screen) {
 class terminal_front_end final : public front_end {
   public:
     terminal_front_end() : tty_(terminal_device::open()) {
+        // Also without a terminal: the speaker plays out at the end.
+        std::atexit([] { instance().finish(0); });
         if (tty_ < 0) {
             return;
         }
@@ -160,7 +164,6 @@ class terminal_front_end final : public front_end {
         }
         renderer_.start(screen.cells, at ? at->column : 0, at ? at->row : 0, from_console);
         fits_ = terminal_fits();
-        std::atexit([] { instance().finish(0); });
     }
 
     static terminal_front_end &instance() {
@@ -224,9 +227,10 @@ class terminal_front_end final : public front_end {
         }
     }
 
+    // The wait ends when the program's clock says, so that waits in a row keep time.
     void sleep_ms(uint32_t milliseconds) override {
+        const steady::time_point deadline = clock_.wait(milliseconds);
         show();
-        const steady::time_point deadline = steady::now() + std::chrono::milliseconds(milliseconds);
         for (int left = milliseconds_until(deadline); left > 0;
              left = milliseconds_until(deadline)) {
             pollfd events{terminal_device::events_fd(), POLLIN, 0};
@@ -292,9 +296,38 @@ class terminal_front_end final : public front_end {
         }
     }
 
+    // The speaker's device is chosen when the program first sounds it, so that a program
+    // that never does opens no device and writes no file.
+    void sound(uint16_t hertz) override {
+        if (!speaker_chosen_) {
+            speaker_chosen_ = true;
+            speaker_ = choose_speaker(std::getenv("TEXTWIN_SOUND"), tty_);
+        }
+        if (speaker_.device) {
+            speaker_.device->sound(hertz, clock_.now_us());
+        }
+    }
+
+    // The speaker plays out and closes; why it could not sound is told once the terminal
+    // is the shell's again.
+    void finish(int /*status*/) override {
+        speaker_.device.reset();
+        restore_terminal();
+        if (!speaker_.problem.empty()) {
+            std::fprintf(stderr, "%s\n", speaker_.problem.c_str());
+            speaker_.problem.clear();
+        }
+    }
+
+  private:
+    struct position {
+        int column;
+        int row;
+    };
+
     // The cursor stays where the program left it, so that the shell goes on from there. A
     // terminal still too small keeps its request: the end does not wait for a resize.
-    void finish(int /*status*/) override {
+    void restore_terminal() {
         if (tty_ < 0 || finished_ || handed_over_) {
             return;
         }
@@ -305,12 +338,6 @@ class terminal_front_end final : public front_end {
         finished_ = true;
         terminal_device::leave_raw_mode();
     }
-
-  private:
-    struct position {
-        int column;
-        int row;
-    };
 
     // Asks the terminal where its cursor is; keys typed meanwhile are kept.
     std::optional<position> ask_cursor() {
@@ -414,6 +441,9 @@ class terminal_front_end final : public front_end {
     }
 
     int tty_;
+    program_clock clock_;
+    speaker_choice speaker_;
+    bool speaker_chosen_ = false;
     terminal_renderer renderer_;
     key_decoder decoder_;
     steady::time_point last_input_ = steady::now();

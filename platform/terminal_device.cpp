@@ -1,6 +1,7 @@
 #include "platform/terminal_device.h"
 
 #include "platform/abort_cleanup.h"
+#include "platform/speaker_device.h"
 
 #include <array>
 #include <cerrno>
@@ -109,6 +110,7 @@ void on_terminating_signal(int signal) {
     const int saved_errno = errno;
     apply_restore();
     remove_abort_files();
+    silence_speaker_on_abort();
     die_by(signal);
     errno = saved_errno; // only reached for a signal whose default is to go on
 }
@@ -116,6 +118,7 @@ void on_terminating_signal(int signal) {
 void on_stop(int) {
     const int saved_errno = errno;
     apply_restore();
+    silence_speaker_on_abort();
     die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
     set_handler(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
