@@ -3,6 +3,7 @@
 #include "utilities/sound.h"
 
 #include "platform/headless.h"
+#include "platform/keyboard.h"
 #include "tests/support/scratch_drive.h"
 #include "windows/window_core.h"
 
@@ -235,7 +236,7 @@ TEST_F(music_file_test, a_key_stops_the_piece_after_the_event_under_way) {
     const std::string piece = word(100) + chord_event(1, 1, "M") + note_event(4, 1, 4);
     EXPECT_EQ(play(0, piece), 0x1e61);
     EXPECT_EQ(recorded(), (tones{{0, 110}, {100, 330}, {200, 275}, {300, 440}, {400, 0}}));
-    EXPECT_EQ(platform::headless::keys_left(), 0u);
+    EXPECT_FALSE(kb_key_waiting());
 }
 
 TEST_F(music_file_test, a_file_that_cannot_be_opened_for_update_is_not_played) {
