@@ -20,6 +20,8 @@ required=(
   console-data:/usr/share/consolefonts/default8x16.psf.gz
   cups:/usr/sbin/cupsd
   libcups2-dev:/usr/include/cups/cups.h
+  libasound2-dev:/usr/include/alsa/asoundlib.h
+  sox:sox
 )
 
 missing=()
