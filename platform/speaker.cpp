@@ -4,6 +4,7 @@
 #include "platform/front_end.h"
 #include "platform/speaker_device.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform {
@@ -50,7 +51,7 @@ speaker_choice choose_speaker(const char *setting, int tty_fd) {
         return chosen(value, std::move(device), problem);
     }
     if (value == "alsa" || value.starts_with("alsa:")) {
-        const std::string_view name = value.substr(value.size() > 5 ? 5 : value.size());
+        const std::string_view name = value.substr(std::min<size_t>(value.size(), 5));
         auto device = open_alsa_speaker(name.empty() ? "default" : std::string(name), problem);
         return chosen(value, std::move(device), problem);
     }

@@ -143,39 +143,38 @@ class alsa_speaker final : public speaker_device {
         }
     }
 
+    // The device starts (and starts again after an underrun) with a little silence.
     void prefill() {
         std::array<int16_t, prefill_samples> silence{};
-        write(silence);
+        if (snd_pcm_writei(pcm_, silence.data(), silence.size()) < 0) {
+            broken_ = true;
+        }
     }
 
-    // Hands samples to the device, as many as it has room for. After an underrun the
-    // device is prepared again and starts with the prefill.
+    // Hands samples to the device, as many as it has room for: a device whose buffer is
+    // full is behind, and the rest is lost. After an underrun the device is prepared again.
     void write(std::span<const int16_t> samples) {
         while (!samples.empty() && !broken_) {
-            snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
-            if (room >= 0) {
-                if (room == 0) {
-                    return;
-                }
-                const auto count = std::min<snd_pcm_uframes_t>(static_cast<snd_pcm_uframes_t>(room),
-                                                               samples.size());
-                room = snd_pcm_writei(pcm_, samples.data(), count);
-                if (room == -EAGAIN) {
-                    return;
-                }
-                if (room >= 0) {
-                    samples = samples.subspan(static_cast<size_t>(room));
+            snd_pcm_sframes_t result = snd_pcm_avail_update(pcm_);
+            if (result == 0) {
+                return;
+            }
+            if (result > 0) {
+                const auto room = static_cast<snd_pcm_uframes_t>(result);
+                result = snd_pcm_writei(pcm_, samples.data(), std::min(room, samples.size()));
+                if (result >= 0) {
+                    samples = samples.subspan(static_cast<size_t>(result));
                     continue;
                 }
+                if (result == -EAGAIN) {
+                    return;
+                }
             }
-            if (snd_pcm_recover(pcm_, static_cast<int>(room), 1) < 0) {
+            if (snd_pcm_recover(pcm_, static_cast<int>(result), 1) < 0) {
                 broken_ = true;
                 return;
             }
-            std::array<int16_t, prefill_samples> silence{};
-            if (snd_pcm_writei(pcm_, silence.data(), silence.size()) < 0) {
-                broken_ = true;
-            }
+            prefill();
         }
     }
 
@@ -197,17 +196,20 @@ class alsa_speaker final : public speaker_device {
     square_wave wave_;
 };
 
-bool set_up(snd_pcm_t *pcm) {
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, sample_rate,
-                           1, device_latency_us) < 0) {
-        return false;
-    }
+// Mono 16-bit samples at 44100 Hz; 0 or ALSA's error.
+int set_up(snd_pcm_t *pcm) {
+    int error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                   sample_rate, 1, device_latency_us);
     // The device starts with the first samples written, not once its buffer is full.
     snd_pcm_sw_params_t *software = nullptr;
     snd_pcm_sw_params_alloca(&software);
-    return snd_pcm_sw_params_current(pcm, software) == 0 &&
-           snd_pcm_sw_params_set_start_threshold(pcm, software, 1) == 0 &&
-           snd_pcm_sw_params(pcm, software) == 0;
+    if (error == 0) {
+        error = snd_pcm_sw_params_current(pcm, software);
+    }
+    if (error == 0) {
+        error = snd_pcm_sw_params_set_start_threshold(pcm, software, 1);
+    }
+    return error == 0 ? snd_pcm_sw_params(pcm, software) : error;
 }
 
 } // namespace
@@ -216,8 +218,7 @@ std::unique_ptr<speaker_device> open_alsa_speaker(const std::string &name, std::
     snd_lib_error_set_handler(quiet);
     snd_pcm_t *pcm = nullptr;
     int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (error == 0 && !set_up(pcm)) {
-        error = -EINVAL;
+    if (error == 0 && (error = set_up(pcm)) < 0) {
         snd_pcm_close(pcm);
     }
     if (error < 0) {
