@@ -4,8 +4,8 @@
 #include "platform/speaker.h"
 #include "utilities/file_utilities.h"
 #include "utilities/print_page.h"
-#include "utilities/text_viewer.h"
 #include "utilities/sound.h"
+#include "utilities/text_viewer.h"
 
 int16_t (*const c_page_box)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t) = page_box;
 int16_t (*const c_page_print_at)(int16_t, int16_t, const char *, ...) = page_print_at;
