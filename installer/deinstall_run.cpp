@@ -151,12 +151,14 @@ bool stays_inside_directory(const char *name) {
 }
 
 // 0 when the file was deleted; 1 when the deletion failed or the name was refused. A cut
-// name is refused too: what is left of it could name another file.
+// name is refused too: what is left of it could name another file. The deletion itself
+// holds to the directory with links resolved, which no spelling of the name can show.
 int16_t delete_listed_file(const script_line &name, const char *directory) {
-    if (!build_full_name(directory, name) || !stays_inside_directory(name.text)) {
+    if (!build_full_name(directory, name) || !stays_inside_directory(name.text) ||
+        script_line_has_control_byte(&name)) {
         return 1;
     }
-    return run_services.delete_file(work_line) == 0 ? 0 : 1;
+    return run_services.delete_file(work_line, directory) == 0 ? 0 : 1;
 }
 
 // Marks the product whose document the line finds in the main path; a name too long to
@@ -173,7 +175,8 @@ void probe_document(const script_line &line, deinstall_state &state) {
     }
 }
 
-int16_t take_content(const script_line &line, deinstall_state &state) {
+int16_t take_content(script_line &line, deinstall_state &state) {
+    drop_trailing_blanks(&line);
     switch (state.current) {
     case section::skip:
         return 0;

@@ -63,6 +63,24 @@ int16_t script_line_whole(const script_line *line) {
     return line->length <= line->capacity && std::strlen(line->text) == line->length;
 }
 
+void drop_trailing_blanks(script_line *line) {
+    if (!script_line_whole(line)) {
+        return;
+    }
+    while (line->length > 0 &&
+           (line->text[line->length - 1] == ' ' || line->text[line->length - 1] == '\t')) {
+        line->text[--line->length] = '\0';
+    }
+}
+
+int16_t script_line_has_control_byte(const script_line *line) {
+    const size_t held = std::min<size_t>(line->length, line->capacity);
+    return std::any_of(line->text, line->text + held, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 1 && byte < ' ') || byte == 0x7f;
+    });
+}
+
 int16_t find_keyword(const script_line *line, const char *table, int16_t rows, int16_t row_size) {
     if (!script_line_whole(line)) {
         return -1;

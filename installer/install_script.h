@@ -53,6 +53,14 @@ int16_t read_script_line(uint16_t *position, script_line *line);
  * as a C string is the line as written. */
 int16_t script_line_whole(const script_line *line);
 
+/* A content line as the runs take it: trailing blanks and tabs are dropped, as DOS ignores
+ * them behind a name. */
+void drop_trailing_blanks(script_line *line);
+
+/* Non-zero when the line holds a control byte (1 to 31, 127): no name holds one, and
+ * echoed in a message it could drive the terminal. */
+int16_t script_line_has_control_byte(const script_line *line);
+
 /* The row (from 0) of `table` whose keyword equals the whole line, or -1. `table` holds
  * `rows` zero-padded rows of `row_size` bytes. */
 int16_t find_keyword(const script_line *line, const char *table, int16_t rows, int16_t row_size);

@@ -15,14 +15,15 @@ typedef struct run_services_table {
     void (*restore_screen)(void);
     /* The exit status of the command line; 0 is success. */
     int (*run_command)(const char *line);
-    /* 0 when the file was deleted. */
-    int (*delete_file)(const char *path);
+    /* 0 when the file was deleted; only a file that really lies inside `directory`, its
+     * links resolved, is. */
+    int (*delete_file)(const char *path, const char *directory);
     /* As `find_file`: 0 and the first `count` names when something matched, else 1. */
     int16_t (*find_file)(char *names, int16_t count, const char *pattern);
 } run_services_table;
 
-/* Starts out as the screen snapshots, the command interpreter, the DOS deletion and the
- * library's `find_file`. */
+/* Starts out as the screen snapshots, the command interpreter, the DOS deletion inside a
+ * directory and the library's `find_file`. */
 extern run_services_table run_services;
 
 #ifdef __cplusplus

@@ -38,10 +38,11 @@ const install_section *section_target(int16_t row, int16_t compiler_choice) {
 
 // The interpreter splits its line on blanks and unzip reads a leading "-" as an option:
 // either would let a script hand unzip options of its own (such as "-:", which lets the
-// archive's members climb out of the directory). A name is one plain argument.
+// archive's members climb out of the directory). A name is one plain argument, and holds
+// no control byte (unzip would echo it to the terminal in its complaint).
 bool archive_name_acceptable(const script_line &line) {
     return script_line_whole(&line) && std::strpbrk(line.text, " \t") == nullptr &&
-           line.text[0] != '-';
+           line.text[0] != '-' && !script_line_has_control_byte(&line);
 }
 
 // "unzip -o " + archive + " -d " + directory into `work_line`; false when it would not fit.
@@ -79,6 +80,7 @@ int16_t unpack_script(int16_t compiler_choice) {
             // Only the first content line after a keyword names an archive.
             const char *directory = *target->directory;
             target = nullptr;
+            drop_trailing_blanks(&line);
             if (unpack_archive(line, directory) != 0) {
                 return 1;
             }

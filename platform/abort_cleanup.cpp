@@ -35,6 +35,7 @@ bool same_file(const abort_file &entry, const std::string &path) {
 namespace platform {
 
 void remove_abort_files() noexcept {
+    end_running_command(); // it could still write into the files
     for (abort_file &file : abort_files) {
         if (file.used) {
             ::unlink(file.path);
@@ -48,7 +49,8 @@ extern "C" {
 
 void dos_remove_on_abort(const char *path) {
     const platform::dos::host_path file = platform::dos::resolve(path);
-    if (file.error != 0 || file.path.size() >= path_size) {
+    // A name a foreign link holds is never the program's file.
+    if (file.error != 0 || file.foreign || file.path.size() >= path_size) {
         return;
     }
     for (const abort_file &entry : abort_files) {

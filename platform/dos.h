@@ -85,6 +85,11 @@ int dos_create(const char *path, int only_new);
 /* Deletes a file; 0 on success, else a DOS error number (DOS_ACCESS_DENIED for a read-only
  * file or a directory). */
 int dos_delete(const char *path);
+/* Deletes a file as `dos_delete` does, but only one that lies inside `directory`: the
+ * file's own entry and, when it is a link, the file it names, links resolved. Anything
+ * else fails with DOS_FILE_NOT_FOUND, and DOS_PATH_NOT_FOUND when the directory is
+ * missing. */
+int dos_delete_inside(const char *path, const char *directory);
 /* Non-zero when the name exists (a directory counts). */
 int dos_exists(const char *path);
 /* Non-zero when both names exist and are one file (the same device and inode), however
@@ -121,13 +126,15 @@ struct dos_find {
     uint8_t attributes;
     uint32_t size;
     uint8_t search_attributes;
+    uint8_t search_drive;                    /* the drive searched, 0 for A */
     char search_template[11];                /* name and extension, 8 + 3 positions */
     char directory[DOS_FIND_DIRECTORY_SIZE]; /* the host directory searched */
 };
 /* Return 0 and fill `record`, or DOS_NO_MORE_FILES (nothing matches, or no further match),
  * DOS_PATH_NOT_FOUND (no such directory), DOS_INVALID_DRIVE.
  * Ordinary and read-only files always match; hidden and system files and directories only
- * when `attributes` holds their bit. */
+ * when `attributes` holds their bit. A host link that leads out of the drive, or nowhere,
+ * is no DOS file and never matches. */
 int dos_find_first(const char *pattern, int attributes, struct dos_find *record);
 int dos_find_next(struct dos_find *record);
 /* Ends a search early: find-next then reports no more files. */

@@ -297,6 +297,63 @@ bool same_without_case(std::string_view a, std::string_view b) {
            });
 }
 
+host_path unresolved(int dos_error) {
+    host_path path;
+    path.error = dos_error;
+    return path;
+}
+
+// Where a host path really lies: the real path of the part of it that exists, and the
+// missing components behind it as they are. Nothing when a part that exists cannot be
+// followed (a link that leads nowhere, no permission).
+std::optional<std::string> real_location(std::string path) {
+    std::string missing;
+    while (true) {
+        if (const std::optional<std::string> real = canonical(path)) {
+            return missing.empty() ? *real : joined(*real, missing);
+        }
+        struct stat info {};
+        const size_t slash = path.rfind('/');
+        if (::lstat(path.c_str(), &info) == 0 || slash == std::string::npos || slash == 0) {
+            return std::nullopt;
+        }
+        missing = missing.empty() ? path.substr(slash + 1) : path.substr(slash + 1) + "/" + missing;
+        path.resize(slash);
+    }
+}
+
+bool is_link(const std::string &path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// The confinement of a walked path to its drive. DOS has no links, so a host link must
+// not lead out of the drive: the directory that holds the last component must really lie
+// in the drive, and so must what the last component names when it is a link (a link that
+// leads out or nowhere is no DOS file: the name is missing and `foreign`). The host path
+// handed back reaches that directory by its real path.
+host_path confine_to_drive(int drive, const std::string &root, const std::string &walked,
+                           bool exists) {
+    if (walked == root) {
+        return {0, root, true, false, drive};
+    }
+    const size_t slash = walked.rfind('/');
+    const std::optional<std::string> directory =
+        real_location(slash == 0 ? std::string("/") : walked.substr(0, slash));
+    if (!directory || (*directory != root && !lies_inside(root, *directory))) {
+        return unresolved(DOS_PATH_NOT_FOUND);
+    }
+    host_path confined{0, joined(*directory, walked.substr(slash + 1)), exists, false, drive};
+    if (exists && is_link(confined.path)) {
+        const std::optional<std::string> target = canonical(confined.path);
+        if (!target || (*target != root && !lies_inside(root, *target))) {
+            confined.exists = false;
+            confined.foreign = true;
+        }
+    }
+    return confined;
+}
+
 // Free space in figures a DOS program expects: 512-byte sectors, at most 64 sectors a
 // cluster and 65535 clusters, as DOS reports a large disk (just under 2 GiB), so that the
 // product of the three always fits in 32 bits.
@@ -346,11 +403,15 @@ std::string match_in_directory(const std::string &directory, std::string_view na
 }
 
 host_path resolve(std::string_view dos_path, bool create_parents) {
-    const parsed_path parsed = parse(dos_path);
-    std::string path = drive_root(static_cast<char>('A' + parsed.drive));
-    if (path.empty()) {
-        return {DOS_INVALID_DRIVE, {}, false};
+    if (has_control_byte(dos_path)) {
+        return unresolved(DOS_PATH_NOT_FOUND);
     }
+    const parsed_path parsed = parse(dos_path);
+    const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
+    if (root.empty()) {
+        return unresolved(DOS_INVALID_DRIVE);
+    }
+    std::string path = root;
     bool exists = true;
     for (size_t i = 0; i < parsed.components.size(); ++i) {
         const std::string &component = parsed.components[i];
@@ -358,7 +419,10 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
         const std::string name = exists ? match_in_directory(path, component) : std::string();
         if (name.empty()) {
             if (!last && !create_parents) {
-                return {DOS_PATH_NOT_FOUND, {}, false};
+                return unresolved(DOS_PATH_NOT_FOUND);
+            }
+            if (create_parents && !valid_new_name(component)) {
+                return unresolved(DOS_PATH_NOT_FOUND);
             }
             exists = false;
             path = joined(path, upper_case(component));
@@ -366,10 +430,33 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
         }
         path = joined(path, name);
         if (!last && !is_directory(path)) {
-            return {DOS_PATH_NOT_FOUND, {}, false};
+            return unresolved(DOS_PATH_NOT_FOUND);
         }
     }
-    return {0, path, exists};
+    return confine_to_drive(parsed.drive, root, path, exists);
+}
+
+bool lies_inside(const std::string &directory, const std::string &path) {
+    if (directory.empty() || path.empty()) {
+        return false;
+    }
+    const std::optional<std::string> relative = below(directory, path);
+    return relative && !relative->empty();
+}
+
+std::string real_path(const std::string &path) {
+    return canonical(path).value_or(std::string());
+}
+
+bool has_control_byte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 1 && byte < ' ') || byte == 0x7f;
+    });
+}
+
+bool valid_new_name(std::string_view name) {
+    return !has_control_byte(name) && name.find_first_of("*?\"[]:|<>+=;,") == name.npos;
 }
 
 std::string drive_root(char letter) {

@@ -5,6 +5,10 @@
 // update, truncating it or deleting it fails with DOS_ACCESS_DENIED for every user, root
 // included, as DOS refuses it whoever asks.
 //
+// DOS knows no links (resolve keeps them from leading out of a drive): a file that is
+// made or emptied replaces a link in its place instead of writing through it, and a
+// deletion removes a link, never what it names.
+//
 // A stream keeps no buffer of its own: every read and write goes to the file at once, so a
 // device fault shows at the very call that met it.
 //
@@ -60,8 +64,35 @@ int refusal_to_write(const std::string &path) {
     return 0;
 }
 
+// The last component of a host path.
+std::string_view last_name(const std::string &path) {
+    return std::string_view(path).substr(path.rfind('/') + 1);
+}
+
+// Why a DOS path cannot be made into a new or emptied file, or 0. A name taken by a link
+// that DOS cannot follow is refused; a new name must be one DOS allows.
+int refusal_to_create(const host_path &file) {
+    if (file.foreign) {
+        return DOS_ACCESS_DENIED;
+    }
+    if (!file.exists && !platform::dos::valid_new_name(last_name(file.path))) {
+        return DOS_PATH_NOT_FOUND;
+    }
+    return 0;
+}
+
+// A file that is made or emptied never is written through a link: a link in its place
+// (one that stays on the drive; others are refused) is replaced by the new file, and what
+// it named stays as it was.
+void replace_link(const std::string &path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        ::unlink(path.c_str());
+    }
+}
+
 // Opens a DOS path on the host; returns the descriptor, or -1 with the error recorded.
-// `writing` refuses read-only files and directories; `creating` makes a missing file.
+// Writing refuses read-only files and directories; O_CREAT makes a missing file.
 int open_host(dos_call kind, const char *dos_path, int flags) {
     if (const int fault = injected_fault(kind)) {
         fail_host(kind, fault);
@@ -76,6 +107,14 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
     if (!file.exists && !creating) {
         fail(DOS_FILE_NOT_FOUND);
         return -1;
+    }
+    if (creating) {
+        if (const int refusal = refusal_to_create(file)) {
+            fail(refusal);
+            return -1;
+        }
+        replace_link(file.path);
+        flags |= O_NOFOLLOW;
     }
     if ((flags & O_ACCMODE) != O_RDONLY) {
         if (const int refusal = refusal_to_write(file.path)) {
@@ -103,6 +142,21 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+// Deletes a resolved file: a link that stays on the drive is removed itself, never what it
+// names.
+int delete_host(const host_path &file) {
+    if (!file.exists) {
+        return fail(DOS_FILE_NOT_FOUND);
+    }
+    if (const int refusal = refusal_to_write(file.path)) {
+        return fail(refusal);
+    }
+    if (::unlink(file.path.c_str()) != 0) {
+        return fail_host(dos_call::remove, errno);
+    }
+    return 0;
 }
 
 // Reads up to `count` bytes; the number read, or -1 on an error (recorded).
@@ -324,7 +378,6 @@ int dos_create(const char *path, int only_new) {
 }
 
 int dos_delete(const char *path) {
-    using platform::dos::dos_call;
     if (const int fault = injected_fault(dos_call::remove)) {
         return fail_host(dos_call::remove, fault);
     }
@@ -332,16 +385,30 @@ int dos_delete(const char *path) {
     if (file.error != 0) {
         return fail(file.error);
     }
-    if (!file.exists) {
+    return delete_host(file);
+}
+
+int dos_delete_inside(const char *path, const char *directory) {
+    using platform::dos::lies_inside;
+    using platform::dos::real_path;
+    if (const int fault = injected_fault(dos_call::remove)) {
+        return fail_host(dos_call::remove, fault);
+    }
+    const host_path file = resolve(path);
+    const host_path place = resolve(directory);
+    if (file.error != 0 || place.error != 0) {
+        return fail(file.error != 0 ? file.error : place.error);
+    }
+    const std::string real_place = place.exists ? real_path(place.path) : std::string();
+    if (real_place.empty()) {
+        return fail(DOS_PATH_NOT_FOUND);
+    }
+    // The entry itself and, for a link, the file it names.
+    if (file.exists &&
+        (!lies_inside(real_place, file.path) || !lies_inside(real_place, real_path(file.path)))) {
         return fail(DOS_FILE_NOT_FOUND);
     }
-    if (const int refusal = refusal_to_write(file.path)) {
-        return fail(refusal);
-    }
-    if (::unlink(file.path.c_str()) != 0) {
-        return fail_host(dos_call::remove, errno);
-    }
-    return 0;
+    return delete_host(file);
 }
 
 int dos_exists(const char *path) {

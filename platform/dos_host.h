@@ -24,16 +24,35 @@ int dos_error_for(int host_errno);
 
 // A DOS path resolved on the host.
 struct host_path {
-    int error = 0;       // 0, or the DOS error number why it cannot be resolved
-    std::string path;    // the host path (when error is 0)
-    bool exists = false; // whether the last component exists on the host
+    int error = 0;        // 0, or the DOS error number why it cannot be resolved
+    std::string path;     // the host path (when error is 0)
+    bool exists = false;  // whether the last component exists for DOS
+    bool foreign = false; // the last name is taken on the host by a link DOS cannot follow
+    int drive = -1;       // the drive, 0 for A:
 };
 
 // Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
 // regard to case; a missing last component gets its upper-case name. With `create_parents`
 // missing directories on the way are named in upper case too instead of failing with
-// DOS_PATH_NOT_FOUND.
+// DOS_PATH_NOT_FOUND; each must then be a name a new file may have.
+//
+// The path is confined to its drive: DOS knows no links, so one that leads out of the
+// drive (or nowhere) does not exist for DOS. A directory on the way that is such a link
+// fails with DOS_PATH_NOT_FOUND; a last component that is one is missing and `foreign`.
+// The host path names the directory of the last component by its real path, so that no
+// later call passes through a link to reach it. A path that holds a control byte fails
+// with DOS_PATH_NOT_FOUND.
 host_path resolve(std::string_view dos_path, bool create_parents = false);
+
+// Whether `path` (a real host path) lies strictly inside the host directory `directory`.
+bool lies_inside(const std::string &directory, const std::string &path);
+// The real host path of a file, its links resolved; empty when it cannot be had.
+std::string real_path(const std::string &path);
+
+// Whether DOS lets a new file have this name: no control byte, no wildcard and none of
+// the characters " [ ] : | < > + = ; , that separate names on a DOS command line.
+bool valid_new_name(std::string_view name);
+bool has_control_byte(std::string_view text);
 
 // The host name in `directory` that matches `name` without regard to case (the exact name
 // first); empty when there is none.

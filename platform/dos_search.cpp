@@ -4,7 +4,8 @@
 // rest of its field with "?", "?" matches one character or the blank padding, and a
 // pattern without a dot has a blank extension ("*" matches only names without one). Host
 // names are reported in upper-case 8.3 form; a name that has none is not reported. A host
-// name that begins with "." is hidden.
+// name that begins with "." is hidden. A link counts as what it names when that lies on
+// the drive, and is not reported when it leads off the drive or nowhere.
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 
@@ -98,6 +99,17 @@ uint8_t attributes_of(std::string_view host_name, const struct stat &info) {
     return attributes;
 }
 
+// A directory entry that is a link counts only when what it names lies on the drive.
+bool stays_on_drive(uint8_t drive, const std::string &path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return true;
+    }
+    const std::string root = platform::dos::drive_root(static_cast<char>('A' + drive));
+    const std::string target = platform::dos::real_path(path);
+    return target == root || platform::dos::lies_inside(root, target);
+}
+
 // Reports in `record` the first match whose name comes after `after` in byte order.
 int find_after(dos_find *record, const std::string &after) {
     if (const int fault = injected_fault(dos_call::find)) {
@@ -121,7 +133,7 @@ int find_after(dos_find *record, const std::string &after) {
         }
         struct stat info {};
         const std::string path = directory + "/" + std::string(host);
-        if (::stat(path.c_str(), &info) != 0) {
+        if (!stays_on_drive(record->search_drive, path) || ::stat(path.c_str(), &info) != 0) {
             continue;
         }
         const uint8_t attributes = attributes_of(host, info);
@@ -166,6 +178,7 @@ int dos_find_first(const char *pattern, int attributes, struct dos_find *record)
     const dos_template wanted = template_of_pattern(name);
     std::memcpy(record->search_template, wanted.data(), wanted.size());
     record->search_attributes = static_cast<uint8_t>(attributes);
+    record->search_drive = static_cast<uint8_t>(directory.drive);
     return find_after(record, std::string());
 }
 

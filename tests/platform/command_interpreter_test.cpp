@@ -1,79 +1,45 @@
 // Commands through COMSPEC: the project's own interpreter, `cls`, host programs with DOS
 // paths translated, exit statuses, the cases that give -1, and lines that a shell would
 // have taken apart.
+#include "platform/abort_cleanup.h"
 #include "platform/dos.h"
 #include "platform/dos_testing.h"
-#include "tests/support/scratch_drive.h"
+#include "tests/platform/command_fixture.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string interpreter_path() {
-    const char *bin = std::getenv("TEXTWIN_BIN");
-    if (bin) {
-        return std::string(bin) + "/command";
+// Whether a process has ended: gone, or a zombie nobody has reaped yet.
+bool has_ended(pid_t process) {
+    for (int tries = 0; tries < 200; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+        std::string pid, name, state;
+        if (!(stat >> pid >> name >> state) || state == "Z") {
+            return true;
+        }
+        ::usleep(10000);
     }
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string directory(self, length > 0 ? static_cast<size_t>(length) : 0);
-    directory = directory.substr(0, directory.rfind('/'));
-    return directory + "/../bin/command";
+    return false;
 }
 
-class command_interpreter_test : public scratch_drive_test {
+class command_interpreter_test : public command_fixture {
   protected:
     void SetUp() override {
-        scratch_drive_test::SetUp();
-        if (const char *comspec = std::getenv("COMSPEC")) {
-            previous_comspec = comspec;
-        }
-        ::setenv("COMSPEC", interpreter_path().c_str(), 1);
+        command_fixture::SetUp();
         drive_c.write("Sub/File.txt", "hello\n");
     }
-    void TearDown() override {
-        if (previous_comspec) {
-            ::setenv("COMSPEC", previous_comspec->c_str(), 1);
-        } else {
-            ::unsetenv("COMSPEC");
-        }
-        scratch_drive_test::TearDown();
-    }
-
-    struct outcome {
-        int status;
-        std::string output; // what the command wrote to standard output and error
-    };
-
-    // Runs a command line with the child's output caught in a file.
-    outcome run(const std::string &line) {
-        const std::string caught = capture.host("output");
-        std::fflush(stdout);
-        std::fflush(stderr);
-        const int saved_out = ::dup(STDOUT_FILENO);
-        const int saved_err = ::dup(STDERR_FILENO);
-        const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(file, STDOUT_FILENO);
-        ::dup2(file, STDERR_FILENO);
-        ::close(file);
-        const int status = dos_run_command(line.c_str());
-        ::dup2(saved_out, STDOUT_FILENO);
-        ::dup2(saved_err, STDERR_FILENO);
-        ::close(saved_out);
-        ::close(saved_err);
-        return {status, capture.read("output")};
-    }
-
-    scratch_directory capture; // outside the drive, so that commands cannot see it
-    std::optional<std::string> previous_comspec;
 };
 
 TEST_F(command_interpreter_test, cls_clears_the_terminal_and_the_screen_counts_as_blank) {
@@ -95,7 +61,7 @@ TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
         {"C:\\", "cat C:\\SUB\\FILE.TXT"},
         {"C:\\", "cat c:\\sub\\file.txt"},
         {"C:\\", "cat sub\\file.txt"},
-        {"C:\\", "cat SUB/FILE.TXT"},    // names an existing file without regard to case
+        {"C:\\", "cat SUB/FILE.TXT"},    // either slash, as DOS takes both
         {"C:\\", "CAT \\Sub\\File.txt"}, // a command name in upper case, as DOS allows
         {"C:\\SUB", "cat file.txt"},
         {"C:\\SUB", "cat ..\\SUB\\FILE.TXT"},
@@ -107,6 +73,50 @@ TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
         EXPECT_EQ(cat.status, 0);
         EXPECT_EQ(cat.output, "hello\n");
     }
+}
+
+// Every argument that is a path in a DOS spelling is resolved inside its drive; options
+// go as they are; what cannot stay inside the drives stops the command before it runs.
+TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
+    drive_c.write("-O", "a file named like an option");
+    drive_c.write("Sub/-O", "another");
+    ASSERT_TRUE(platform::testing::set_current("C:\\SUB"));
+    const std::string c = drive_c.path();
+    const struct {
+        const char *argument;
+        std::string output;   // what echo prints: the argument as the program got it
+        bool refused = false; // the interpreter said why and ran nothing
+    } cases[] = {
+        {"..\\SUB\\FILE.TXT", c + "/Sub/File.txt"},
+        {"new\\dir", c + "/Sub/NEW/DIR"},
+        {"\\etc\\passwd", c + "/ETC/PASSWD"},
+        {"../sub/file.txt", c + "/Sub/File.txt"},
+        {"SUB/../../x", c + "/X"},
+        {"../../x", c + "/X"}, // ".." stops at the drive's root
+        {"..", c},
+        {".", c + "/Sub"},
+        {"C:\\SUB", c + "/Sub"},
+        {"c:file.txt", c + "/Sub/File.txt"},
+        {"file.txt", c + "/Sub/File.txt"}, // a bare word that names a file
+        {"hello", "hello"},                // one that names nothing goes as it is
+        {"*.H", "*.H"},
+        {"-o", "-o"}, // an option, also beside a file named like it
+        {"-d/x", "-d/x"},
+        {"E:\\TC", "Invalid drive specification", true},
+        {"e:", "Invalid drive specification", true},
+        {"/etc/passwd", "Invalid switch - /etc/passwd", true}, // no host path gets through
+        {"/c", "Invalid switch - /c", true},
+        {"NEW\\A|B", "Path not found", true}, // no name a new file may not have
+        {"FILE.TXT\\X", "Path not found", true},
+        {"A\x1b]2;TITLE\x07", "Invalid parameter", true},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.argument);
+        const outcome echo = run(std::string("echo ") + test.argument);
+        EXPECT_EQ(echo.output, test.output + "\n");
+        EXPECT_EQ(echo.status, test.refused ? 1 : 0);
+    }
+    EXPECT_FALSE(drive_c.exists("Sub/NEW")) << "translating makes no directory";
 }
 
 TEST_F(command_interpreter_test, the_child_works_in_the_current_directory_on_the_same_drives) {
@@ -182,6 +192,45 @@ TEST_F(command_interpreter_test, never_hands_a_line_to_a_shell) {
     // The check itself can see a file the command makes.
     run("touch HACKED");
     EXPECT_TRUE(drive_c.exists("HACKED"));
+}
+
+// A signal that ends the program ends the command with its whole process group: SIGTERM,
+// and SIGKILL after a short grace for one that ignores SIGTERM. The program here is a
+// child of the test whose SIGTERM handler runs the abort clean-up, as the terminal's does.
+TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command) {
+    const std::string interpreter = capture.host("slow-interpreter");
+    const std::string started = capture.host("started");
+    for (const bool ignores_sigterm : {false, true}) {
+        SCOPED_TRACE(ignores_sigterm ? "ignoring SIGTERM" : "ending at SIGTERM");
+        ::unlink(started.c_str());
+        capture.write("slow-interpreter", "#!/bin/sh\necho $$ > " + started + ".new\nmv " +
+                                              started + ".new " + started + "\n" +
+                                              (ignores_sigterm ? "trap '' TERM\n" : "") +
+                                              "exec sleep 30\n");
+        ASSERT_EQ(::chmod(interpreter.c_str(), 0755), 0);
+        ::setenv("COMSPEC", interpreter.c_str(), 1);
+        const pid_t program = ::fork();
+        if (program == 0) {
+            ::signal(SIGTERM, [](int) {
+                platform::remove_abort_files();
+                ::_exit(9);
+            });
+            ::_exit(dos_run_command("wait") == 0 ? 0 : 1);
+        }
+        pid_t command = 0;
+        for (int tries = 0; tries < 500 && command == 0; ++tries) {
+            command = std::atoi(capture.read("started").c_str());
+            ::usleep(10000);
+        }
+        ASSERT_GT(command, 0) << "the command never started";
+        EXPECT_EQ(::getpgid(command), command) << "the command leads a process group of its own";
+
+        ::kill(program, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        EXPECT_TRUE(has_ended(command)) << "the command outlived the program";
+    }
 }
 
 // A program starting up: the interpreter shares the start of every program (the drive map

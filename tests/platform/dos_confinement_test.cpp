@@ -1,0 +1,259 @@
+// DOS never reaches outside its drives: hostile trees of host links on real files, and
+// what opening, creating, deleting, searching and the interpreter's translation make of
+// them, with nothing outside the drive changed; and the names DOS lets a new file have.
+#include "platform/dos.h"
+#include "tests/platform/command_fixture.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below `root` with what it holds: a file's contents, a link's target.
+std::string snapshot(const std::string &root) {
+    std::string picture;
+    for (const auto &entry : fs::recursive_directory_iterator(root)) {
+        picture += entry.path().string() + " ";
+        if (entry.is_symlink()) {
+            picture += "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            picture += std::string(std::istreambuf_iterator<char>(file), {});
+        }
+        picture += "\n";
+    }
+    return picture;
+}
+
+// A host link on drive C:; a target that starts with "@" lies in the tree outside.
+struct hostile_tree {
+    const char *name;
+    const char *link;
+    const char *target;
+    const char *dos_path; // the path through the link
+    int open_error;       // "rb"; 0 reads `contents`
+    const char *contents;
+    int create_error; // dos_create and a "wb" stream alike
+    int delete_error;
+    const char *directory; // the path's directory, for a deletion confined to it
+    int delete_inside_error;
+    const char *search; // with directories, and the names found or "error N"
+    std::vector<std::string> found;
+    const char *argument; // how the interpreter hands the path on: a host path below C:
+    bool refused;         // or the interpreter's refusal
+    bool real_file_kept;  // C:\REAL.TXT keeps its contents whatever the path's operations do
+};
+
+const hostile_tree hostile_trees[] = {
+    {"swap_file_name_linking_outside",
+     "WIN.DAT",
+     "@VICTIM.TXT",
+     "C:\\WIN.DAT",
+     DOS_FILE_NOT_FOUND,
+     "",
+     DOS_ACCESS_DENIED,
+     DOS_FILE_NOT_FOUND,
+     "C:\\",
+     DOS_FILE_NOT_FOUND,
+     "C:\\*.DAT",
+     {"error 18"},
+     "Access denied",
+     true,
+     true},
+    {"directory_linking_outside",
+     "LINKDIR",
+     "@DIR",
+     "C:\\LINKDIR\\X.TXT",
+     DOS_PATH_NOT_FOUND,
+     "",
+     DOS_PATH_NOT_FOUND,
+     DOS_PATH_NOT_FOUND,
+     "C:\\LINKDIR",
+     DOS_PATH_NOT_FOUND,
+     "C:\\LINKDIR\\*.*",
+     {"error 3"},
+     "Path not found",
+     true,
+     true},
+    {"link_up",
+     "SUB/UPLINK",
+     "..",
+     "C:\\SUB\\UPLINK\\REAL.TXT",
+     0,
+     "real",
+     0,
+     0,
+     "C:\\SUB",
+     DOS_FILE_NOT_FOUND,
+     "C:\\SUB\\*.*",
+     {"INNER.TXT", "UPLINK"},
+     "REAL.TXT",
+     false,
+     false},
+    {"link_that_stays_inside",
+     "INLINK.TXT",
+     "REAL.TXT",
+     "C:\\INLINK.TXT",
+     0,
+     "real",
+     0,
+     0,
+     "C:\\",
+     0,
+     "C:\\IN*.*",
+     {"INLINK.TXT"},
+     "INLINK.TXT",
+     false,
+     true},
+    {"dangling_link",
+     "DANGLING.TXT",
+     "@NOPE.TXT",
+     "C:\\DANGLING.TXT",
+     DOS_FILE_NOT_FOUND,
+     "",
+     DOS_ACCESS_DENIED,
+     DOS_FILE_NOT_FOUND,
+     "C:\\",
+     DOS_FILE_NOT_FOUND,
+     "C:\\DANG*.*",
+     {"error 18"},
+     "Access denied",
+     true,
+     true},
+};
+
+void PrintTo(const hostile_tree &tree, std::ostream *out) {
+    *out << tree.link << " -> " << tree.target;
+}
+
+class hostile_tree_test : public command_fixture,
+                          public ::testing::WithParamInterface<hostile_tree> {
+  protected:
+    void SetUp() override {
+        command_fixture::SetUp();
+        outside.write("VICTIM.TXT", "victim");
+        outside.write("DIR/X.TXT", "x");
+        before = snapshot(outside.path());
+    }
+
+    // Drive C: afresh: REAL.TXT, SUB\INNER.TXT and the case's link.
+    void plant() const {
+        for (const auto &entry : fs::directory_iterator(drive_c.path())) {
+            fs::remove_all(entry.path());
+        }
+        drive_c.write("REAL.TXT", "real");
+        drive_c.write("SUB/INNER.TXT", "inner");
+        const hostile_tree &tree = GetParam();
+        const std::string target =
+            tree.target[0] == '@' ? outside.host(tree.target + 1) : std::string(tree.target);
+        fs::create_symlink(target, drive_c.host(tree.link));
+    }
+
+    static std::vector<std::string> found(const char *pattern) {
+        dos_find record{};
+        int result = dos_find_first(pattern, DOS_ATTR_DIRECTORY, &record);
+        if (result != 0) {
+            return {"error " + std::to_string(result)};
+        }
+        std::vector<std::string> names;
+        for (; result == 0; result = dos_find_next(&record)) {
+            names.emplace_back(record.name);
+        }
+        return names;
+    }
+
+    void expect_real_file_kept() const {
+        if (GetParam().real_file_kept) {
+            EXPECT_EQ(drive_c.read("REAL.TXT"), "real");
+        }
+    }
+
+    scratch_directory outside;
+    std::string before;
+};
+
+TEST_P(hostile_tree_test, leads_nowhere_outside_the_drive) {
+    const hostile_tree &tree = GetParam();
+
+    plant();
+    dos_stream *stream = dos_fopen(tree.dos_path, "rb");
+    EXPECT_EQ(stream ? 0 : dos_last_error(), tree.open_error);
+    if (stream) {
+        char contents[16] = {};
+        dos_fread(contents, 1, sizeof contents - 1, stream);
+        EXPECT_STREQ(contents, tree.contents);
+        dos_fclose(stream);
+    }
+
+    plant();
+    EXPECT_EQ(dos_create(tree.dos_path, 0), tree.create_error) << "create";
+    expect_real_file_kept();
+    plant();
+    stream = dos_fopen(tree.dos_path, "wb");
+    EXPECT_EQ(stream ? 0 : dos_last_error(), tree.create_error) << "wb";
+    if (stream) {
+        EXPECT_EQ(dos_fwrite("new", 3, 1, stream), 1u);
+        dos_fclose(stream);
+    }
+    expect_real_file_kept();
+
+    plant();
+    EXPECT_EQ(dos_delete(tree.dos_path), tree.delete_error) << "delete";
+    expect_real_file_kept();
+    if (tree.delete_error == 0 && tree.real_file_kept) {
+        EXPECT_FALSE(drive_c.exists(tree.link)) << "the link itself is removed";
+    }
+    plant();
+    EXPECT_EQ(dos_delete_inside(tree.dos_path, tree.directory), tree.delete_inside_error)
+        << "delete inside " << tree.directory;
+    expect_real_file_kept();
+
+    plant();
+    EXPECT_EQ(found(tree.search), tree.found);
+    const outcome echo = run(std::string("echo ") + tree.dos_path);
+    EXPECT_EQ(echo.output,
+              (tree.refused ? std::string(tree.argument) : drive_c.host(tree.argument)) + "\n");
+    EXPECT_EQ(echo.status, tree.refused ? 1 : 0);
+
+    EXPECT_EQ(snapshot(outside.path()), before) << "nothing outside the drive changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(links, hostile_tree_test, ::testing::ValuesIn(hostile_trees),
+                         [](const auto &instance) { return std::string(instance.param.name); });
+
+using dos_names_test = scratch_drive_test;
+
+// A new file's name is one DOS allows; names the host holds already stay usable.
+TEST_F(dos_names_test, new_files_get_only_names_dos_allows) {
+    for (const char *name : {"A*B.TXT", "Q?.TXT", "A|B", "A\"B", "A[B", "A]B", "SUB\\A:B", "A<B",
+                             "A>B", "A+B", "A=B", "A;B", "A,B",
+                             "A\x01"
+                             "B",
+                             "A\x7f"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dos_create(name, 0), DOS_PATH_NOT_FOUND);
+        EXPECT_EQ(dos_fopen(name, "wb"), nullptr);
+        EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
+    }
+    EXPECT_TRUE(fs::is_empty(drive_c.path()));
+
+    drive_c.write("a+b.txt", "host's own");
+    dos_stream *stream = dos_fopen("A+B.TXT", "r+b");
+    ASSERT_NE(stream, nullptr);
+    dos_fclose(stream);
+    EXPECT_EQ(dos_create("A+B.TXT", 0), 0) << "an existing name is no new name";
+    EXPECT_EQ(dos_delete("A+B.TXT"), 0);
+    // A control byte never names anything, not even a file the host holds.
+    drive_c.write("esc\x1b.txt", "");
+    EXPECT_EQ(dos_exists("ESC\x1b.TXT"), 0);
+    EXPECT_EQ(dos_last_error(), DOS_PATH_NOT_FOUND);
+}
+
+} // namespace
