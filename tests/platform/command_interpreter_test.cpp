@@ -80,6 +80,7 @@ TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
 TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
     drive_c.write("-O", "a file named like an option");
     drive_c.write("Sub/-O", "another");
+    ASSERT_EQ(::symlink(capture.path().c_str(), drive_c.host("Sub/Out.lnk").c_str()), 0);
     ASSERT_TRUE(platform::testing::set_current("C:\\SUB"));
     const std::string c = drive_c.path();
     const struct {
@@ -106,7 +107,9 @@ TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
         {"e:", "Invalid drive specification", true},
         {"/etc/passwd", "Invalid switch - /etc/passwd", true}, // no host path gets through
         {"/c", "Invalid switch - /c", true},
-        {"NEW\\A|B", "Path not found", true}, // no name a new file may not have
+        {"out.lnk", "Access denied", true},     // a name a link out of the drive holds
+        {"out.lnk\\x", "Path not found", true}, // a link out of the drive on the way
+        {"NEW\\A|B", "Path not found", true},   // no name a new file may not have
         {"FILE.TXT\\X", "Path not found", true},
         {"A\x1b]2;TITLE\x07", "Invalid parameter", true},
     };
