@@ -1,7 +1,9 @@
 // Feeds arbitrary scripts to both runs, with a command runner and a file system of its
 // own that check what the runs hand them: every command fits the 80-character work line
-// and is "cls" or one unzip command with a single archive argument, every deletion stays
-// inside its section's directory, the screen is put back after every unpacking run.
+// and is "cls" or one unzip command with a single archive argument, a DOS name (no control
+// byte, no trailing blank), into one of the product's directories; every deletion is
+// confined to its section's directory and names a file inside it, a DOS name too; the
+// screen is put back after every unpacking run.
 // AddressSanitizer watches the buffers; the script is handed over in a block of exactly
 // its own length, so a read past the loaded data is caught too.
 #include "installer/deinstall_run.h"
@@ -10,6 +12,7 @@
 #include "installer/run_services.h"
 #include "installer/unpack_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +44,15 @@ bool fits_work_line(const char *text) {
     return strnlen(text, PATH_BUFFER_SIZE) < PATH_BUFFER_SIZE;
 }
 
+// No control byte (it could drive the terminal) and nothing DOS would drop behind it.
+bool dos_name(std::string_view name) {
+    const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 1 && byte < ' ') || byte == 0x7f;
+    });
+    return !control && (name.empty() || (name.back() != ' ' && name.back() != '\t'));
+}
+
 // The archive of "unzip -o " + archive + " -d " + directory when the directory is the
 // given one.
 bool unzip_into(std::string_view command, const char *directory, std::string_view *archive) {
@@ -68,6 +80,7 @@ int fake_run_command(const char *line) {
     require(archive.find_first_of(" \t") == std::string_view::npos,
             "archive splits into several arguments");
     require(archive.empty() || archive[0] != '-', "archive read as an option");
+    require(dos_name(archive), "archive is no DOS name");
     return archive.size() % 3 == 2; // some archives fail, so that both ways out are taken
 }
 
@@ -90,12 +103,17 @@ bool inside(std::string_view path, const char *directory) {
     return true;
 }
 
-int fake_delete_file(const char *path) {
+bool section_directory(const char *directory) {
+    return directory == main_path || (product_has_compiler_paths() &&
+                                      (directory == library_path || directory == include_path));
+}
+
+int fake_delete_file(const char *path, const char *directory) {
     require(fits_work_line(path), "deleted name longer than the work line");
+    require(section_directory(directory), "deletion confined to no section's directory");
     const std::string_view name(path);
-    require(inside(name, main_path) || (product_has_compiler_paths() &&
-                                        (inside(name, library_path) || inside(name, include_path))),
-            "deletion outside its section's directory");
+    require(inside(name, directory), "deletion outside the directory it is confined to");
+    require(dos_name(name), "deleted name is no DOS name");
     return name.back() == '!' ? 2 : 0;
 }
 

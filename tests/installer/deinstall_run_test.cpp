@@ -4,6 +4,7 @@
 #include "utilities/file_utilities.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ const deinstall_case deinstall_cases[] = {
      {"TC/A.EXE"},
      0,
      {}},
+    {"trailing_blanks_and_tabs_of_names",
+     header + "###MAIN\nA.EXE \t\n###LIB\nA.LIB\t\n###END\n",
+     1,
+     1,
+     {"TC/A.EXE", "TC/LIB/A.LIB"},
+     0,
+     {}},
+    {"name_with_a_control_byte",
+     header + "###MAIN\nA.EXE\x1b\nB.EXE\n###END\n",
+     1,
+     1,
+     {"TC/A.EXE", "TC/B.EXE"},
+     1,
+     {"TC/A.EXE", "TC/B.EXE"}},
     {"keyword_with_trailing_blank",
      header + "###MAIN \nA.EXE\n###END\n",
      1,
@@ -323,6 +338,34 @@ TEST_P(escaping_name_test, is_refused) {
 
 INSTANTIATE_TEST_SUITE_P(lines, escaping_name_test, ::testing::ValuesIn(escaping_names),
                          [](const auto &instance) { return std::string(instance.param.name); });
+
+// A listed name is deleted only when the file it really names, links resolved, lies in its
+// section's directory; a link is removed itself, never what it names.
+TEST_F(run_fixture, deletions_through_links_stay_in_their_directory) {
+    const scratch_directory outside;
+    outside.write("VICTIM.TXT", "victim");
+    make_files({"QUARVEL/INSTALL.SYS", "TC/REAL.H"});
+    std::filesystem::create_symlink(outside.path(), host("TC/LINKDIR"));
+    std::filesystem::create_symlink("..", host("TC/UPLINK"));
+    std::filesystem::create_symlink("REAL.H", host("TC/ALIAS.H"));
+    const struct {
+        const char *line;
+        int16_t result;
+    } cases[] = {
+        {"LINKDIR\\VICTIM.TXT", 1},
+        {"UPLINK\\QUARVEL\\INSTALL.SYS", 1},
+        {"ALIAS.H", 0},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.line);
+        load_script(header + "###MAIN\n" + test.line + "\n###END\n");
+        EXPECT_EQ(deinstall_run(), test.result);
+    }
+    EXPECT_EQ(outside.read("VICTIM.TXT"), "victim");
+    EXPECT_TRUE(exists("QUARVEL/INSTALL.SYS"));
+    EXPECT_FALSE(exists("TC/ALIAS.H"));
+    EXPECT_TRUE(exists("TC/REAL.H"));
+}
 
 // The full name, directory + "\" + line, fills the 80-character work line exactly with a
 // main path of 70 characters and a name of 9; a name one longer is refused, not cut.

@@ -2,7 +2,12 @@
 #include "installer/unpack_run.h"
 #include "tests/installer/run_fixture.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -117,6 +122,14 @@ const unpack_case unpack_cases[] = {
      {"unzip -o MAIN.ZIP -d C:\\TC"},
      {"TC/MAIN.TXT"}},
     {"last_line_without_line_feed", header + "###INMAIN\nMAIN.ZIP", 1, 1, 0, {}, {}},
+    // Blanks and tabs behind a name are dropped, as DOS ignores them.
+    {"trailing_blanks_and_tabs",
+     header + "###INMAIN\nMAIN.ZIP \t \n###INHEADER\nHEAD.ZIP\t\n###END\n",
+     1,
+     1,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC", "unzip -o HEAD.ZIP -d C:\\TC\\INCLUDE"},
+     {"TC/MAIN.TXT", "TC/INCLUDE/HEAD.TXT"}},
     // "###" far past the end of the line buffer still makes a keyword line, which changes
     // nothing, so the archive after it is the section's first content line.
     {"overlong_keyword_line",
@@ -248,10 +261,25 @@ const hostile_archive hostile_archives[] = {
     {"semicolon", "MAIN.ZIP;echo>HACKED", true},
     {"option_letting_members_climb_out", "-:", false},
     {"second_option_and_archive", "MAIN.ZIP -d C:\\HACKED", false},
+    // unzip would echo the name, and the terminal would take the bytes as a command.
+    {"terminal_title_escape", "\x1b]2;HACKED\x07.ZIP", false},
+    {"delete_character", "MAIN\x7f.ZIP", false},
+    // The interpreter keeps every path on the drives: a host path is a switch it refuses,
+    // a link out of the drive is no archive.
+    {"host_path", "/etc/HACKED.ZIP", true},
+    {"link_out_of_the_drive", "OUT.ZIP", true},
 };
 
+// Control bytes shown escaped, so that the test's output cannot drive a terminal either.
 void PrintTo(const hostile_archive &test, std::ostream *out) {
-    *out << test.line;
+    for (const char c : std::string_view(test.line)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < ' ' || byte == 0x7f) {
+            *out << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
+        } else {
+            *out << c;
+        }
+    }
 }
 
 class hostile_archive_test : public unpack_run_test,
@@ -259,6 +287,9 @@ class hostile_archive_test : public unpack_run_test,
 
 TEST_P(hostile_archive_test, runs_no_shell_syntax_and_no_options) {
     const hostile_archive &archive = GetParam();
+    const scratch_directory outside;
+    std::filesystem::copy_file(host("MAIN.ZIP"), outside.host("OUT.ZIP"));
+    std::filesystem::create_symlink(outside.host("OUT.ZIP"), host("OUT.ZIP"));
     EXPECT_EQ(run(header + "###INMAIN\n" + archive.line + "\n###END\n", 1), 1);
     if (archive.runs) {
         EXPECT_EQ(unzip_commands(),
@@ -273,4 +304,39 @@ TEST_P(hostile_archive_test, runs_no_shell_syntax_and_no_options) {
 INSTANTIATE_TEST_SUITE_P(lines, hostile_archive_test, ::testing::ValuesIn(hostile_archives),
                          [](const auto &instance) { return std::string(instance.param.name); });
 
+// The directory typed in the dialog is a DOS path in whatever spelling: every archive goes
+// to the same place on the drive, or none goes anywhere.
+TEST_F(unpack_run_test, directories_in_any_dos_spelling_stay_on_the_drive) {
+    const struct {
+        const char *main_path;
+        std::set<std::string> made; // what the run made on the drive
+    } cases[] = {
+        {"../../OUT", {"OUT/MAIN.TXT", "OUT/INCLUDE", "OUT/INCLUDE/HEAD.TXT"}}, // ".." stops
+        {"\\OUT", {"OUT/MAIN.TXT", "OUT/INCLUDE", "OUT/INCLUDE/HEAD.TXT"}},     // at the root
+        {"/OUT", {}},   // a switch, never a host path
+        {"E:\\TC", {}}, // a drive that maps nowhere
+    };
+    drive_c.make_directory("OUT");
+    const auto entries = [this] {
+        std::set<std::string> found;
+        const std::filesystem::path root = drive_c.path();
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+            found.insert(entry.path().lexically_relative(root).generic_string());
+        }
+        return found;
+    };
+    const std::set<std::string> before = entries();
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.main_path);
+        set_path(main_path, test.main_path);
+        set_path(include_path, std::string(test.main_path) + "\\INCLUDE");
+        EXPECT_EQ(run(header + "###INMAIN\nMAIN.ZIP\n###INHEADER\nHEAD.ZIP\n###END\n", 1),
+                  test.made.empty() ? 1 : 0);
+        std::set<std::string> made;
+        std::ranges::set_difference(entries(), before, std::inserter(made, made.end()));
+        EXPECT_EQ(made, test.made);
+        std::filesystem::remove_all(host("OUT/INCLUDE"));
+        std::filesystem::remove(host("OUT/MAIN.TXT"));
+    }
+}
 } // namespace
