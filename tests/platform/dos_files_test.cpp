@@ -398,6 +398,9 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     dos_remove_on_abort("C:\\MENUTEMP.DAT"); // registered before it exists
     ASSERT_EQ(dos_create("C:\\MENUTEMP.DAT", 0), 0);
     dos_forget_on_abort("C:\\KEEP.DAT");
+    // A name that a link off the drive holds is no file of the program's.
+    ASSERT_EQ(::symlink("/nowhere/at/all", drive_c.host("LINK.DAT").c_str()), 0);
+    dos_remove_on_abort("C:\\LINK.DAT");
 
     // Deleted and forgotten: the name may come back as the user's own file.
     ASSERT_EQ(dos_delete("C:\\WIN.DAT"), 0);
@@ -408,6 +411,7 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     EXPECT_FALSE(drive_c.exists("SCREEN.DAT"));
     EXPECT_FALSE(drive_c.exists("MENUTEMP.DAT"));
     EXPECT_TRUE(drive_c.exists("KEEP.DAT"));
+    EXPECT_TRUE(drive_c.exists("LINK.DAT"));
     EXPECT_EQ(drive_c.read("win.dat"), "the user's");
     dos_forget_on_abort("C:\\SCREEN.DAT");
     dos_forget_on_abort("C:\\MENUTEMP.DAT");
