@@ -56,7 +56,11 @@ TEST_F(screen_files_test, a_record_over_the_framed_full_screen_window_replaces_f
 }
 
 TEST_F(screen_files_test, a_smaller_window_clips_the_record) {
-    write_host("FULL.SCR", bytes(2000, 'X'));
+    bytes record(2000); // visible characters that differ from cell to cell
+    for (size_t at = 0; at < record.size(); ++at) {
+        record[at] = static_cast<uint8_t>('!' + at % 94);
+    }
+    write_host("FULL.SCR", record);
     fill_screen_with_pattern();
     draw_window(10, 5, 30, 12, 2, 1, 14, 1, 1, 8, 0, 0, ' ');
     const image before = screen();
@@ -68,7 +72,9 @@ TEST_F(screen_files_test, a_smaller_window_clips_the_record) {
         for (int column = 1; column <= 80; ++column) {
             const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
             const bool inside = column >= 10 && column <= 30 && row >= 5 && row <= 12;
-            ASSERT_EQ(now[at], inside ? 'X' : before[at]) << "(" << column << ", " << row << ")";
+            ASSERT_EQ(now[at], inside ? record[static_cast<size_t>(80 * (row - 1) + column - 1)]
+                                      : before[at])
+                << "the record is laid out by screen position (" << column << ", " << row << ")";
             ASSERT_EQ(now[at + 1], before[at + 1]) << "(" << column << ", " << row << ")";
         }
     }
