@@ -78,13 +78,15 @@ struct shadow_case {
     const char *name;
     int16_t kind, side;
     std::vector<cell_run> shadow;
+    std::array<int16_t, 4> window{5, 5, 75, 16}; // left, top, right, bottom
 };
 
 class shadow_placement : public drawing_test, public ::testing::WithParamInterface<shadow_case> {};
 
 TEST_P(shadow_placement, lies_where_its_side_says) {
     const shadow_case &c = GetParam();
-    draw_window(5, 5, 75, 16, 2, c.kind, 7, 0, c.side, 8, 0, 0, 0);
+    const auto [left, top, right, bottom] = c.window;
+    draw_window(left, top, right, bottom, 2, c.kind, 7, 0, c.side, 8, 0, 0, 0);
     expect_attribute_on(c.shadow, 0x08);
     int shadow_cells = 0;
     for (int row = 1; row <= 25; ++row) {
@@ -120,7 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
         shadow_case{"kind1_side4", 1, 4, with(column_strip(76, 77, 4, 15), {7, 75, 4})},
         shadow_case{"side0_is_side1", 1, 0, with(column_strip(3, 4, 6, 17), {5, 73, 17})},
         shadow_case{"side5_is_side1", 1, 5, with(column_strip(3, 4, 6, 17), {5, 73, 17})},
-        shadow_case{"kind3_none", 3, 1, {}}),
+        shadow_case{"kind3_none", 3, 1, {}},
+        // Strips partly off the screen keep the part that lies on it.
+        shadow_case{"side1_left_edge", 1, 1, column_strip(1, 1, 11, 25), {2, 10, 20, 25}},
+        shadow_case{"side3_right_edge", 1, 3, column_strip(80, 80, 11, 25), {60, 10, 79, 25}},
+        shadow_case{"side4_top_right", 1, 4, column_strip(80, 80, 1, 9), {60, 1, 79, 10}}),
     [](const auto &test) { return test.param.name; });
 
 TEST_F(drawing_test, shadow_leaving_the_screen_is_clipped) {
