@@ -1,6 +1,7 @@
 #include "windows/window_drawing.h"
 
 #include "platform/console.h"
+#include "platform/video.h"
 #include "tests/support/headless_test.h"
 #include "windows/window_core.h"
 
@@ -257,10 +258,13 @@ TEST_F(drawing_test, lines_of_one_cell_and_reversed_lines) {
 }
 
 TEST_F(drawing_test, cursor_on_and_off) {
+    const auto shape = [] {
+        return std::pair{platform::video().cursor_start, platform::video().cursor_end};
+    };
     cursor_off();
-    EXPECT_FALSE(platform::headless::cursor_visible());
+    EXPECT_EQ(shape(), (std::pair{16, 0})) << "start above the end hides the cursor";
     cursor_on();
-    EXPECT_TRUE(platform::headless::cursor_visible());
+    EXPECT_EQ(shape(), (std::pair{6, 7})) << "an underline cursor";
 }
 
 } // namespace
