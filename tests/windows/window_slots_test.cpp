@@ -45,7 +45,9 @@ int16_t define_dialog(int16_t slot) {
     return define_window(slot, 5, 5, 75, 16, 2, 1, 7, 0, 1, 8, 0, 0, 0);
 }
 
-TEST_F(window_slots_test, records_hold_the_parameters_as_little_endian_words) {
+// Defining a window only records it: nothing is drawn, and the console keeps its text
+// window and attribute.
+TEST_F(window_slots_test, a_defined_window_is_recorded_in_little_endian_words_not_drawn) {
     struct case_ {
         int16_t slot;
         std::vector<int16_t> fields; // 1 to 13
@@ -55,6 +57,10 @@ TEST_F(window_slots_test, records_hold_the_parameters_as_little_endian_words) {
         // Words whose high byte is set, and negative ones, show the byte order and sign.
         {2, {300, -2, 0x1234, -32768, 32767, 0, 15, 7, 4, 1, 2, 0x0102, -1}},
     };
+    fill_screen_with_pattern();
+    draw_window(3, 3, 78, 22, 1, 0, 14, 1, 1, 0, 0, 0, 250);
+    const image before = screen();
+    const auto window_before = console_window();
     for (const case_ &c : cases) {
         const std::vector<int16_t> &f = c.fields;
         ASSERT_EQ(define_window(c.slot, f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
@@ -65,6 +71,9 @@ TEST_F(window_slots_test, records_hold_the_parameters_as_little_endian_words) {
         EXPECT_EQ(read_host("WIN.DAT", record_size * c.slot + current_at, 28),
                   little_endian(expected))
             << "slot " << c.slot;
+        EXPECT_EQ(fields_of(active_pair.current), expected) << "the defined window is current";
+        EXPECT_EQ(screen(), before) << "slot " << c.slot;
+        EXPECT_EQ(console_window(), window_before) << "slot " << c.slot;
     }
     EXPECT_EQ(read_host("WIN.DAT").size(), 3 * record_size) << "no record was added";
 }
