@@ -1,11 +1,15 @@
 #include "windows/window_core.h"
 
 #include "platform/dos_testing.h"
+#include "platform/headless.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/scratch_drive.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
@@ -120,6 +124,27 @@ TEST_F(window_core_test, one_unit_too_little_is_refused) {
     EXPECT_FALSE(any_swap_file_left(drive_c));
 }
 
+// A menu slot counts as half a unit, rounded down: three of them need 3 + 1 + 2 units too.
+TEST_F(window_core_test, an_odd_menu_slot_needs_no_space_of_its_own) {
+    struct case_ {
+        uint32_t clusters; // of one sector of 4056 bytes
+        bool accepted;
+    };
+    for (const case_ &c : {case_{6, true}, case_{5, false}}) {
+        SCOPED_TRACE(testing::Message() << c.clusters << " units free");
+        platform::testing::set_free_space('C', c.clusters, 1, 4056);
+        if (c.accepted) {
+            init_window(2, 3, 1, "C", 1);
+            EXPECT_EQ(drive_c.read("MENUTEMP.DAT").size(), 3u * 2000);
+            end_window();
+        } else {
+            EXPECT_EXIT(init_window(2, 3, 1, "C", 1), ::testing::ExitedWithCode(1),
+                        "Not enough disks space in init_window");
+            EXPECT_FALSE(any_swap_file_left(drive_c));
+        }
+    }
+}
+
 TEST_F(window_core_test, a_large_disk_does_not_wrap_the_free_space) {
     // 2^32 + a little: a 32-bit product would wrap to a few bytes.
     platform::testing::set_free_space('C', 1048577, 8, 512);
@@ -127,12 +152,32 @@ TEST_F(window_core_test, a_large_disk_does_not_wrap_the_free_space) {
     EXPECT_TRUE(drive_c.exists("WIN.DAT"));
 }
 
+// What a program that ends in init_window leaves: the attribute of row 25 and the heap
+// blocks it still holds, reported after the headless front end has shown the screen.
+int blocks_before_start = 0;
+void report_bar_and_heap() {
+    std::set<int> attributes;
+    for (int column = 1; column <= 80; ++column) {
+        attributes.insert(platform::headless::attribute_at(column, 25));
+    }
+    std::fprintf(stderr, "row 25 in attribute %s, %d heap blocks kept\n",
+                 attributes.size() == 1 ? std::to_string(*attributes.begin()).c_str() : "mixed",
+                 platform::testing::allocations_outstanding() - blocks_before_start);
+}
+
 TEST_F(window_core_test, each_failed_allocation_ends_with_the_memory_bar) {
     for (int nth = 1; nth <= 8; ++nth) {
-        platform::testing::fail_allocation(nth);
-        // The headless front end shows the last screen at the end: row 25 carries the bar.
-        EXPECT_EXIT(start(), ::testing::ExitedWithCode(1),
-                    "\n  Not enough memory in init_window {46}\n")
+        const auto run = [nth] {
+            blocks_before_start = platform::testing::allocations_outstanding();
+            std::atexit(report_bar_and_heap);
+            platform::testing::fail_allocation(nth);
+            start();
+        };
+        // Row 25 carries the bar, yellow on red (14 + 16 * 4 = 78), and every buffer that
+        // was obtained is released.
+        EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
+                    "\n  Not enough memory in init_window {46}\n(.|\n)*"
+                    "row 25 in attribute 78, 0 heap blocks kept")
             << "allocation " << nth;
         platform::testing::fail_allocation(0);
         EXPECT_FALSE(any_swap_file_left(drive_c));
