@@ -284,18 +284,19 @@ INSTANTIATE_TEST_SUITE_P(products, shared_files_test, ::testing::ValuesIn(shared
                              return name;
                          });
 
-// Of a pattern only the first match counts, whichever the directory search reports first.
+// Of a pattern only the first match counts: the search reports NOTES.DOC first, which is no
+// document, so removing QUARVEL deletes list 2. Counting every match would find TORNABE.DOC
+// and delete list 1 instead.
 TEST_F(run_fixture, probe_pattern_counts_only_its_first_match) {
-    make_files({"TC/NOTES.DOC", "TC/PELIM22.DOC", "TC/DV91.DOC", "TC/S1.LIB", "TC/S2.LIB"});
+    make_files({"TC/NOTES.DOC", "TC/TORNABE.DOC", "TC/S1.LIB", "TC/S2.LIB"});
     char first[13] = {};
     ASSERT_EQ(find_file(first, 1, "C:\\TC\\*.DOC"), 0);
+    ASSERT_STREQ(first, "NOTES.DOC");
     load_script(header +
                 "###EXTRA\n*.DOC\n###FILES\n###FILES1\nS1.LIB\n###FILES2\nS2.LIB\n###END\n");
     EXPECT_EQ(deinstall_run(), 0);
-    // All three counted would keep both lists.
-    const std::string found = first;
-    EXPECT_EQ(exists("TC/S1.LIB"), found != "PELIM22.DOC") << found << " came first";
-    EXPECT_EQ(exists("TC/S2.LIB"), found != "NOTES.DOC") << found << " came first";
+    EXPECT_TRUE(exists("TC/S1.LIB"));
+    EXPECT_FALSE(exists("TC/S2.LIB"));
 }
 
 // A name that would leave its section's directory is refused as a failed deletion.
