@@ -172,6 +172,13 @@ const deinstall_case deinstall_cases[] = {
      {"A.LIB", "A.H", "TC/A.EXE"},
      0,
      {"A.LIB", "A.H"}},
+    {"main_path_only_product_16",
+     "Disk\nMISKALDO 1.2\nTools\n###HEADER\nA.H\n###MAIN\nA.EXE\n###LIB\nA.LIB\n###END\n",
+     16,
+     1,
+     {"A.LIB", "A.H", "TC/A.EXE"},
+     0,
+     {"A.LIB", "A.H"}},
 };
 
 void PrintTo(const deinstall_case &test, std::ostream *out) {

@@ -148,6 +148,14 @@ const unpack_case unpack_cases[] = {
      0,
      {"unzip -o MAIN.ZIP -d C:\\TC"},
      {"TC/MAIN.TXT"}},
+    {"main_path_only_product_16",
+     "Disk\nMISKALDO 1.2\nTools\n###INLIBTCPP\nLIBCPP.ZIP\n###INHEADER\nHEAD.ZIP\n"
+     "###INMAIN\nMAIN.ZIP\n###END\n",
+     1,
+     16,
+     0,
+     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"TC/MAIN.TXT"}},
 };
 
 void PrintTo(const unpack_case &test, std::ostream *out) {
