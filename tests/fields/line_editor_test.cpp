@@ -23,6 +23,12 @@ int row_on_screen(int y) {
     return window_top + y - 1;
 }
 
+// The keys as a PC's BIOS reports them: the control characters of Backspace, Enter and Esc
+// under the scan codes of H, M and [.
+constexpr uint16_t ctrl_h = 0x2308;
+constexpr uint16_t ctrl_m = 0x320D;
+constexpr uint16_t ctrl_left_bracket = 0x1A1B;
+
 const std::string path_blanks(50, ' ');
 const std::string path_mask(50, '*');
 
@@ -103,6 +109,17 @@ const field_case path_field_cases[] = {
      .text = "D:\\TY",
      .shown = "D:\\TY",
      .cursor = 5},
+    {.name = "ctrl_h_and_ctrl_m_are_backspace_and_enter",
+     .keys = key_list{ctrl_h} + typed("Y") + key_list{ctrl_m},
+     .text = "D:\\TY",
+     .shown = "D:\\TY",
+     .cursor = 5},
+    {.name = "ctrl_left_bracket_is_esc",
+     .keys = typed("ab") + key_list{ctrl_left_bracket},
+     .result = FIELD_ESCAPED,
+     .text = "D:\\TC",
+     .shown = "ab",
+     .cursor = 2},
     {.name = "esc_first_clears_the_field",
      .keys = typed("\x1b"),
      .result = FIELD_ESCAPED,
