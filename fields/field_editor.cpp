@@ -71,16 +71,6 @@ bool class_accepts(char mask, size_t position, uint8_t c) {
     return true;
 }
 
-uint8_t stored_as(char mask, uint8_t c) {
-    if (mask == 'u') {
-        return to_upper(c);
-    }
-    if (mask == 'l') {
-        return to_lower(c);
-    }
-    return c;
-}
-
 // The groups of keys that an option letter makes inert, told by the key and the shift
 // flags read after it.
 struct option_group {

@@ -45,6 +45,17 @@ inline uint8_t to_upper(uint8_t c) {
 inline uint8_t to_lower(uint8_t c) {
     return is_upper(c) ? static_cast<uint8_t>(c - 'A' + 'a') : c;
 }
+// How a typed character is stored at a position of `mask`: the "u" and "l" classes store
+// letters in their case.
+inline uint8_t stored_as(char mask, uint8_t c) {
+    if (mask == 'u') {
+        return to_upper(c);
+    }
+    if (mask == 'l') {
+        return to_lower(c);
+    }
+    return c;
+}
 
 } // namespace fields
 

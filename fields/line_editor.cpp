@@ -60,16 +60,6 @@ bool class_accepts(char mask, uint8_t c) {
     return true;
 }
 
-uint8_t stored_as(char mask, uint8_t c) {
-    if (mask == 'u') {
-        return to_upper(c);
-    }
-    if (mask == 'l') {
-        return to_lower(c);
-    }
-    return c;
-}
-
 struct field {
     std::string_view field_template;
     std::string_view mask;

@@ -102,6 +102,13 @@ std::string next_entry(std::string_view &text) {
     return entry;
 }
 
+void end_if_unable_to_start(const std::string &why) {
+    if (!why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+        std::exit(1);
+    }
+}
+
 namespace {
 
 // Reads "C=/a;D=/b" into `map`; returns the complaint about the first bad entry.
@@ -248,11 +255,7 @@ drive_state &state() {
 // The drives are mapped before main, so that a program started outside every drive says
 // so and ends before it touches the screen.
 [[maybe_unused]] const bool started = [] {
-    if (!state().start_error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-                     state().start_error.c_str());
-        std::exit(1);
-    }
+    end_if_unable_to_start(state().start_error);
     return true;
 }();
 

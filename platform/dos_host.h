@@ -68,6 +68,9 @@ std::string upper_case(std::string_view text);
 // Takes the first entry off a setting of ";"-separated entries (TEXTWIN_DRIVES,
 // TEXTWIN_PRINTERS), its doubled separators made single.
 std::string next_entry(std::string_view &text);
+// Before main: a setting that cannot be followed ends the program with status 1 and
+// `why` on standard error, before it touches the screen. An empty `why` goes on.
+void end_if_unable_to_start(const std::string &why);
 
 } // namespace platform::dos
 

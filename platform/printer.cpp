@@ -91,11 +91,7 @@ printer_state &state() {
 }
 
 [[maybe_unused]] const bool started = [] {
-    if (!state().start_error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-                     state().start_error.c_str());
-        std::exit(1);
-    }
+    platform::dos::end_if_unable_to_start(state().start_error);
     return true;
 }();
 
