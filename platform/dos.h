@@ -53,7 +53,10 @@ int16_t dos_last_error(void);
 
 /* Binary streams: "r+b" (an existing file, for reading and writing), "rb", "wb" (created or
  * truncated). A read-only file (its owner may not write it) is refused for update with
- * DOS_ACCESS_DENIED, whoever runs the program. Reads and writes go to the file at once.
+ * DOS_ACCESS_DENIED, whoever runs the program. A stream buffers what it reads and writes;
+ * written bytes reach the file when the buffer is full, at a seek, at close, before a child
+ * process runs and when the program ends. A write that fails then fails that call: the
+ * write, the seek or the close (or, after a child ran, the stream's next one of them).
  * Every open here (streams, low-level files, creation) opens files and character devices
  * only: a directory, a FIFO or a socket is refused with DOS_ACCESS_DENIED at once, so that
  * no open or read waits for ever. */
@@ -66,6 +69,7 @@ size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream);
 size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream);
 /* Non-zero once a read has reached the end of the file. */
 int dos_feof(dos_stream *stream);
+/* 0, or the DOS error number of a write that failed or of the close itself. */
 int dos_fclose(dos_stream *stream);
 /* The length of the stream's file in bytes (32-bit), or -1; a file longer than 32 bits
  * count gives -1 with DOS_FILE_TOO_LARGE. */

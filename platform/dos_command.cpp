@@ -266,6 +266,7 @@ int dos_run_command(const char *line) {
     front.show();
     front.hand_over();
     std::fflush(nullptr); // what the program wrote comes before what the child writes
+    platform::dos::settle_streams();
     int status = 0;
     {
         const interrupt_keys_ignored quiet;

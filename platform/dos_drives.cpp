@@ -8,6 +8,7 @@
 // processes (the command interpreter and what it runs) see the same drives.
 #include "platform/dos.h"
 #include "platform/dos_host.h"
+#include "platform/dos_name_index.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -20,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -293,13 +293,6 @@ parsed_path parse(std::string_view path) {
     return parsed;
 }
 
-bool same_without_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 host_path unresolved(int dos_error) {
     host_path path;
     path.error = dos_error;
@@ -388,21 +381,9 @@ std::string match_in_directory(const std::string &directory, std::string_view na
     if (::lstat(joined(directory, name).c_str(), &info) == 0) {
         return std::string(name);
     }
-    DIR *listing = ::opendir(directory.c_str());
-    if (!listing) {
-        return {};
-    }
     // Of several names that differ only in case, the first in byte order, so that the
     // same DOS name always means the same file.
-    std::string found;
-    while (const dirent *entry = ::readdir(listing)) {
-        const std::string_view candidate(entry->d_name);
-        if (same_without_case(candidate, name) && (found.empty() || candidate < found)) {
-            found = candidate;
-        }
-    }
-    ::closedir(listing);
-    return found;
+    return first_name_without_case(directory, name);
 }
 
 host_path resolve(std::string_view dos_path, bool create_parents) {

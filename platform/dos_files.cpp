@@ -9,8 +9,13 @@
 // made or emptied replaces a link in its place instead of writing through it, and a
 // deletion removes a link, never what it names.
 //
-// A stream keeps no buffer of its own: every read and write goes to the file at once, so a
-// device fault shows at the very call that met it.
+// A stream keeps a buffer of 64 KiB, so that the small blocks the library moves (the 4000
+// bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds either bytes
+// read ahead of the program or bytes it wrote that are not in the file yet. Written bytes go
+// to the file when the buffer is full, at a seek, at close and before a child process runs,
+// so that the child finds them there. A write that fails only then fails the call that sent
+// it to the file: the write that found the buffer full, the seek, the close. One that fails
+// before a child runs is kept and fails the stream's next write, seek or close.
 //
 // Only files and devices open: a directory, a FIFO or a socket is refused with
 // DOS_ACCESS_DENIED, so that no open or read ever waits for a writer that never comes.
@@ -25,11 +30,20 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
+#include <new>
+#include <utility>
 #include <unistd.h>
 
 struct dos_stream {
-    int fd;
-    bool at_end;
+    int fd = -1;
+    bool at_end = false;
+    std::unique_ptr<char[]> buffer; // none when it could not be had: every call goes to the file
+    size_t capacity = 0;
+    size_t ahead_start = 0, ahead_end = 0; // buffer[ahead_start, ahead_end): read ahead
+    size_t pending = 0;                    // buffer[0, pending): written, not in the file yet
+    int lost_write = 0;                    // the error of written bytes that never reached it
+    dos_stream *next = nullptr, *previous = nullptr; // the open streams
 };
 
 namespace {
@@ -197,6 +211,103 @@ size_t write_fully(int fd, const char *buffer, size_t count) {
     return done;
 }
 
+constexpr size_t stream_buffer_size = 64 * 1024;
+
+// The open streams, so that their written bytes reach the files before a child runs.
+dos_stream *open_streams = nullptr;
+
+void enlist(dos_stream *stream) {
+    stream->next = open_streams;
+    if (open_streams) {
+        open_streams->previous = stream;
+    }
+    open_streams = stream;
+}
+
+void unlist(dos_stream *stream) {
+    (stream->previous ? stream->previous->next : open_streams) = stream->next;
+    if (stream->next) {
+        stream->next->previous = stream->previous;
+    }
+}
+
+// Sends the written bytes to the file; false when not all of them got there (the error is
+// recorded). Either way they leave the buffer.
+bool write_out(dos_stream *stream) {
+    const size_t pending = std::exchange(stream->pending, 0);
+    return write_fully(stream->fd, stream->buffer.get(), pending) == pending;
+}
+
+// Moves the file back over the bytes read ahead and not handed out, so that the file's
+// position is the program's again.
+bool give_back_read_ahead(dos_stream *stream) {
+    const size_t unread = stream->ahead_end - stream->ahead_start;
+    stream->ahead_start = stream->ahead_end = 0;
+    if (unread > 0 && ::lseek(stream->fd, -static_cast<off_t>(unread), SEEK_CUR) < 0) {
+        fail_host(dos_call::seek, errno);
+        return false;
+    }
+    return true;
+}
+
+// The file as the program sees it: written bytes in it, nothing read ahead.
+bool settle(dos_stream *stream) {
+    const bool written = write_out(stream);
+    return give_back_read_ahead(stream) && written;
+}
+
+// Reads `count` bytes through the buffer; the number read (short at the end of the file or
+// on an error, recorded).
+size_t read_buffered(dos_stream *stream, char *into, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const size_t ahead = stream->ahead_end - stream->ahead_start;
+        if (ahead > 0) {
+            const size_t take = std::min(ahead, count - done);
+            std::memcpy(into + done, stream->buffer.get() + stream->ahead_start, take);
+            stream->ahead_start += take;
+            done += take;
+            continue;
+        }
+        if (count - done >= stream->capacity) { // too large to gain from the buffer
+            const ssize_t got = read_fully(stream->fd, into + done, count - done, stream->at_end);
+            return got < 0 ? done : done + static_cast<size_t>(got);
+        }
+        const ssize_t got = ::read(stream->fd, stream->buffer.get(), stream->capacity);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            fail_host(dos_call::read, errno);
+            break;
+        }
+        if (got == 0) {
+            stream->at_end = true;
+            break;
+        }
+        stream->ahead_start = 0;
+        stream->ahead_end = static_cast<size_t>(got);
+    }
+    return done;
+}
+
+// Writes `count` bytes through the buffer; the number taken (0 when the buffer's earlier
+// bytes could not be written out, short when the file took only part of a large block).
+size_t write_buffered(dos_stream *stream, const char *from, size_t count) {
+    if (!give_back_read_ahead(stream)) {
+        return 0;
+    }
+    if (stream->pending + count > stream->capacity && !write_out(stream)) {
+        return 0;
+    }
+    if (count >= stream->capacity) {
+        return write_fully(stream->fd, from, count);
+    }
+    std::memcpy(stream->buffer.get() + stream->pending, from, count);
+    stream->pending += count;
+    return count;
+}
+
 constexpr int64_t longest_dos_length = std::numeric_limits<int32_t>::max();
 
 // The whole length of an open file; -1 when it cannot be had.
@@ -258,6 +369,19 @@ int open_flags_for_access(int access) {
 
 } // namespace
 
+namespace platform::dos {
+
+void settle_streams() {
+    for (dos_stream *stream = open_streams; stream; stream = stream->next) {
+        if (!write_out(stream) && stream->lost_write == 0) {
+            stream->lost_write = dos_last_error();
+        }
+        give_back_read_ahead(stream);
+    }
+}
+
+} // namespace platform::dos
+
 extern "C" {
 
 dos_stream *dos_fopen(const char *path, const char *mode) {
@@ -270,12 +394,23 @@ dos_stream *dos_fopen(const char *path, const char *mode) {
     if (fd < 0) {
         return nullptr;
     }
-    return new dos_stream{fd, false};
+    auto *stream = new dos_stream;
+    stream->fd = fd;
+    stream->buffer.reset(new (std::nothrow) char[stream_buffer_size]);
+    stream->capacity = stream->buffer ? stream_buffer_size : 0;
+    enlist(stream);
+    return stream;
 }
 
 int dos_fseek(dos_stream *stream, int32_t offset) {
     if (const int fault = injected_fault(dos_call::seek)) {
         return fail_host(dos_call::seek, fault);
+    }
+    if (stream->lost_write != 0) {
+        return fail(stream->lost_write);
+    }
+    if (!settle(stream)) {
+        return dos_last_error();
     }
     if (::lseek(stream->fd, offset, SEEK_SET) < 0) {
         return fail_host(dos_call::seek, errno);
@@ -288,26 +423,38 @@ size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
     if (!transfer_allowed(dos_call::read, size, count)) {
         return 0;
     }
-    const ssize_t got =
-        read_fully(stream->fd, static_cast<char *>(buffer), size * count, stream->at_end);
-    return got < 0 ? 0 : static_cast<size_t>(got) / size;
+    if (!write_out(stream)) {
+        return 0;
+    }
+    return read_buffered(stream, static_cast<char *>(buffer), size * count) / size;
 }
 
 size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream) {
     if (!transfer_allowed(dos_call::write, size, count)) {
         return 0;
     }
-    return write_fully(stream->fd, static_cast<const char *>(buffer), size * count) / size;
+    if (stream->lost_write != 0) {
+        fail(stream->lost_write);
+        return 0;
+    }
+    return write_buffered(stream, static_cast<const char *>(buffer), size * count) / size;
 }
 
 int dos_feof(dos_stream *stream) {
     return stream->at_end ? 1 : 0;
 }
 
+// The written bytes go to the file first; a write that failed is the result before a
+// close that failed.
 int dos_fclose(dos_stream *stream) {
-    const int result = dos_close(stream->fd);
+    int unwritten = stream->lost_write;
+    if (!write_out(stream) && unwritten == 0) {
+        unwritten = dos_last_error();
+    }
+    unlist(stream);
+    const int closed = dos_close(stream->fd);
     delete stream;
-    return result;
+    return unwritten != 0 ? fail(unwritten) : closed;
 }
 
 int dos_open(const char *path, int access, int *handle) {
@@ -353,6 +500,9 @@ int32_t dos_file_length(int handle) {
 }
 
 int32_t dos_stream_length(dos_stream *stream) {
+    if (!write_out(stream)) {
+        return -1;
+    }
     const int64_t length = length_of(stream->fd);
     if (length > longest_dos_length) {
         fail(DOS_FILE_TOO_LARGE);

@@ -72,6 +72,11 @@ std::string next_entry(std::string_view &text);
 // `why` on standard error, before it touches the screen. An empty `why` goes on.
 void end_if_unable_to_start(const std::string &why);
 
+// Puts what the open streams hold into their files, as a child process must find them: the
+// written bytes in, the bytes read ahead given back. A write that fails here fails the
+// stream's next write, seek or close.
+void settle_streams();
+
 } // namespace platform::dos
 
 #endif

@@ -1,5 +1,6 @@
 // Waits and the end of the program.
 #include "platform/dos.h"
+#include "platform/dos_host.h"
 
 #include "platform/front_end.h"
 
@@ -14,6 +15,7 @@ void dos_delay(unsigned milliseconds) {
 }
 
 void dos_exit(int status) {
+    platform::dos::settle_streams(); // as DOS closes the files of a program that ends
     platform::front_end &front = platform::active_front_end();
     front.show();
     front.finish(status);

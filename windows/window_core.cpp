@@ -219,13 +219,14 @@ void create_swap_file(size_t index, int records, size_t record_size) {
     if (!stream) {
         fail_init(file.open_failed);
     }
-    for (int record = 0; record < records; ++record) {
-        if (dos_fwrite(screen_work, record_size, 1, stream) != 1) {
-            dos_fclose(stream);
-            fail_init(file.write_failed);
-        }
+    bool written = true;
+    for (int record = 0; record < records && written; ++record) {
+        written = dos_fwrite(screen_work, record_size, 1, stream) == 1;
     }
-    dos_fclose(stream);
+    // The records reach the disk at the latest when the file is closed.
+    if (dos_fclose(stream) != 0 || !written) {
+        fail_init(file.write_failed);
+    }
 }
 
 // Runs one stream operation of a block transfer: on failure it records the error, closes
@@ -239,14 +240,20 @@ struct open_files {
         close();
         return last_error;
     }
-    void close() {
-        if (first) {
-            dos_fclose(first);
+    // 0, or `last_error` when a file could not be closed: written bytes that reach the disk
+    // only then and do not get there are a failed write.
+    int16_t finish() {
+        if (!close()) {
+            check_stream(nullptr);
+            return last_error;
         }
-        if (second) {
-            dos_fclose(second);
-        }
+        return 0;
+    }
+    bool close() {
+        const bool first_closed = !first || dos_fclose(first) == 0;
+        const bool second_closed = !second || dos_fclose(second) == 0;
         first = second = nullptr;
+        return first_closed && second_closed;
     }
 };
 
@@ -263,8 +270,7 @@ int16_t transfer_block(const char *name, int32_t offset, transfer_fn transfer) {
     if (dos_fseek(files.first, offset) != 0 || !transfer(files.first)) {
         return files.fail(files.first);
     }
-    files.close();
-    return 0;
+    return files.finish();
 }
 
 } // namespace
@@ -365,8 +371,7 @@ int16_t copy_block(void *buffer, const char *source, int32_t source_offset, cons
     if (dos_fwrite(buffer, 1, length, files.second) != length) {
         return files.fail(files.second);
     }
-    files.close();
-    return 0;
+    return files.finish();
 }
 
 void swap_path_exchange(char *path, int16_t selector) {

@@ -76,7 +76,11 @@ class record_stream {
     ~record_stream() { close(); }
 
     bool good() const { return !failed_; }
-    int16_t result() const { return failed_ ? last_error : 0; }
+    // Closes the file first: written bytes that reach the disk only then may fail there.
+    int16_t result() {
+        close();
+        return failed_ ? last_error : 0;
+    }
     // The system's error number of a failed open, else 0. After a critical error it differs
     // from `last_error`, which holds the critical-error code.
     int16_t open_error() const { return open_error_; }
@@ -94,10 +98,11 @@ class record_stream {
         return !failed_;
     }
     void close() {
-        if (stream_) {
-            dos_fclose(stream_);
-            stream_ = nullptr;
+        if (stream_ && dos_fclose(stream_) != 0 && !failed_) {
+            check_stream(nullptr);
+            failed_ = true;
         }
+        stream_ = nullptr;
     }
 
   private:
@@ -113,7 +118,7 @@ class record_stream {
 
 // A WIN.DAT slot that cannot be opened reports the open's own error number; any later
 // failure reports `last_error`.
-int16_t win_slot_result(const record_stream &file) {
+int16_t win_slot_result(record_stream &file) {
     return file.open_error() != 0 ? file.open_error() : file.result();
 }
 
