@@ -194,7 +194,7 @@ extern "C" int16_t deinstall_run(void) {
     char text[DEINSTALL_LINE_CAPACITY + 1];
     script_line line = {text, DEINSTALL_LINE_CAPACITY, 0, 0};
     deinstall_state state;
-    uint16_t position = 0;
+    uint32_t position = 0;
     while (read_script_line(&position, &line)) {
         if (line.keyword) {
             if (!take_keyword(line, state)) {

@@ -24,14 +24,14 @@ int16_t product_has_compiler_paths(void) {
     return product_mask < 8;
 }
 
-int16_t read_script_line(uint16_t *position, script_line *line) {
-    // Only what the file really gave counts: the zero padding behind a shorter file must
-    // never gather into a line.
-    const uint16_t end = std::min<uint16_t>(script_length, SCRIPT_BUFFER_SIZE);
+int16_t read_script_line(uint32_t *position, script_line *line) {
+    // Only what the file really gave counts: the zero padding behind it must never gather
+    // into a line.
+    const uint32_t end = script_length;
     uint16_t length = 0;
     int16_t hashes_in_a_row = 0;
     line->keyword = 0;
-    for (uint16_t at = *position; at < end; ++at) {
+    for (uint32_t at = *position; at < end; ++at) {
         const char byte = script_buffer[at];
         if (byte == '\r') {
             continue;
@@ -39,13 +39,17 @@ int16_t read_script_line(uint16_t *position, script_line *line) {
         if (byte == '\n') {
             line->text[std::min(length, line->capacity)] = '\0';
             line->length = length;
-            *position = static_cast<uint16_t>(at + 1);
+            *position = at + 1;
             return 1;
         }
         if (length < line->capacity) {
             line->text[length] = byte;
         }
-        ++length;
+        // Counted up to where it stays above every capacity: a line of more than 65535
+        // characters is no shorter one.
+        if (length < UINT16_MAX) {
+            ++length;
+        }
         // Counted across the cut, so that "###" past the buffer still makes a keyword line.
         hashes_in_a_row = byte == '#' ? static_cast<int16_t>(hashes_in_a_row + 1) : 0;
         if (hashes_in_a_row >= 3) {

@@ -41,13 +41,14 @@ int16_t product_has_compiler_paths(void);
 typedef struct script_line {
     char *text;        /* the line, cut to `capacity` characters, NUL-terminated */
     uint16_t capacity; /* characters `text` holds, the terminator not counted */
-    uint16_t length;   /* characters of the whole line; above `capacity` when it was cut */
+    uint16_t length;   /* characters of the whole line (at most 65535 counted); above
+                          `capacity` when it was cut */
     int16_t keyword;   /* non-zero when "###" stands anywhere in the whole line */
 } script_line;
 
 /* Reads the line that starts at `*position` into `line` and moves `*position` past its
  * line feed. Returns 1 for a line, 0 when no further line is finished in the loaded data. */
-int16_t read_script_line(uint16_t *position, script_line *line);
+int16_t read_script_line(uint32_t *position, script_line *line);
 
 /* Non-zero when the line is all there: not cut, and free of zero bytes, so that its text
  * as a C string is the line as written. */

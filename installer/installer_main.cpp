@@ -13,6 +13,7 @@
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -21,24 +22,30 @@ namespace {
 
 const char script_name[] = "install.sys";
 
-// The installer's heap buffers in the order they are allocated.
+// The script is read in blocks that `read_file` takes in one call.
+constexpr uint32_t script_block = 0x8000;
+
+// The installer's heap buffers in the order they are allocated; the script's holds the
+// whole script and a zero byte behind it.
 struct installer_buffer {
     char **pointer;
     size_t size;
 };
 
-const std::array<installer_buffer, 6> installer_buffers{{
-    {&main_path, PATH_BUFFER_SIZE},
-    {&library_path, PATH_BUFFER_SIZE},
-    {&include_path, PATH_BUFFER_SIZE},
-    {&work_line, PATH_BUFFER_SIZE},
-    {&description, PATH_BUFFER_SIZE},
-    {&script_buffer, SCRIPT_BUFFER_SIZE},
-}};
+std::array<installer_buffer, 6> installer_buffers(size_t script_size) {
+    return {{
+        {&main_path, PATH_BUFFER_SIZE},
+        {&library_path, PATH_BUFFER_SIZE},
+        {&include_path, PATH_BUFFER_SIZE},
+        {&work_line, PATH_BUFFER_SIZE},
+        {&description, PATH_BUFFER_SIZE},
+        {&script_buffer, script_size},
+    }};
+}
 
-bool allocate_installer_buffers() {
+bool allocate_installer_buffers(size_t script_size) {
     bool all_obtained = true;
-    for (const installer_buffer &buffer : installer_buffers) {
+    for (const installer_buffer &buffer : installer_buffers(script_size)) {
         *buffer.pointer = static_cast<char *>(dos_alloc(buffer.size));
         all_obtained = all_obtained && *buffer.pointer != nullptr;
     }
@@ -46,7 +53,7 @@ bool allocate_installer_buffers() {
 }
 
 void release_installer_buffers() {
-    for (const installer_buffer &buffer : installer_buffers) {
+    for (const installer_buffer &buffer : installer_buffers(0)) {
         dos_free(*buffer.pointer);
         *buffer.pointer = nullptr;
     }
@@ -64,27 +71,41 @@ bool ask_drive(char (&drive_letter)[2]) {
     return std::strcmp(drive_letter, "A") >= 0 && std::strcmp(drive_letter, "G") <= 0;
 }
 
-// The number of bytes the script really holds within the buffer, so that its readers stop
-// at the end of the loaded data.
-uint16_t loaded_script_length() {
+// The length of install.sys, or -1 when it cannot be opened (its load then says so).
+int32_t script_file_length() {
     int handle = 0;
     if (dos_open(script_name, 0, &handle) != 0) {
-        return 0;
+        return -1;
     }
     const int32_t length = dos_file_length(handle);
     dos_close(handle);
-    if (length < 0) {
-        return 0;
-    }
-    return static_cast<uint16_t>(length < SCRIPT_BUFFER_SIZE ? length : SCRIPT_BUFFER_SIZE);
+    return length;
 }
 
-bool load_script() {
-    std::memset(script_buffer, 0, SCRIPT_BUFFER_SIZE);
-    if (read_file(script_buffer, script_name, SCRIPT_BUFFER_SIZE, 0) > 0) {
-        return false;
+// At least 2600 bytes, so that a short script reads as it always did.
+size_t script_buffer_size(int32_t length) {
+    return std::max<size_t>(SCRIPT_BUFFER_SIZE, static_cast<size_t>(std::max(length, 0)) + 1);
+}
+
+// Reads the whole script, `length` bytes, into the zero-filled buffer of `size` bytes;
+// false when the file cannot be read.
+bool load_script(int32_t length, size_t size) {
+    std::memset(script_buffer, 0, size);
+    const uint32_t room = static_cast<uint32_t>(size - 1);
+    for (uint32_t loaded = 0; loaded < room;) {
+        const auto block = static_cast<uint16_t>(std::min(script_block, room - loaded));
+        const int16_t result =
+            read_file(script_buffer + loaded, script_name, block, static_cast<int32_t>(loaded));
+        if (result > 0) {
+            return false;
+        }
+        if (result < 0) { // the file ended within the block
+            break;
+        }
+        loaded += block;
     }
-    script_length = loaded_script_length();
+    script_length =
+        static_cast<uint32_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(room)));
     return true;
 }
 
@@ -99,13 +120,20 @@ extern "C" int16_t installer_main(void) {
     }
     init_window(2, 2, 1, drive_letter, 1);
 
-    if (!allocate_installer_buffers()) {
+    const int32_t length = script_file_length();
+    if (length > int32_t{SCRIPT_SIZE_LIMIT}) {
+        con_printf("INSTALL.SYS too large! (at most %u bytes)", SCRIPT_SIZE_LIMIT);
+        end_window();
+        dos_exit(1);
+    }
+    const size_t script_size = script_buffer_size(length);
+    if (!allocate_installer_buffers(script_size)) {
         con_printf("Not enough memory!");
         release_installer_buffers();
         end_window();
         dos_exit(1);
     }
-    if (!load_script()) {
+    if (!load_script(length, script_size)) {
         con_printf("INSTALL.SYS not found!");
         release_installer_buffers();
         end_window();

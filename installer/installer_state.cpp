@@ -7,5 +7,5 @@ char *work_line = nullptr;
 char product_line[PRODUCT_LINE_SIZE] = {};
 char *description = nullptr;
 char *script_buffer = nullptr;
-uint16_t script_length = 0;
+uint32_t script_length = 0;
 int16_t product_mask = 0;

@@ -24,7 +24,7 @@ void parse_script_header(void) {
     description[0] = '\0';
     int line = 1; // 1, then the targets' lines 2 and 3
     size_t written = 0;
-    for (uint16_t at = 0; at < script_length && line <= 3; ++at) {
+    for (uint32_t at = 0; at < script_length && line <= 3; ++at) {
         const char byte = script_buffer[at];
         if (byte == '\r') {
             continue;

@@ -65,7 +65,7 @@ int16_t unpack_script(int16_t compiler_choice) {
     char text[UNPACK_LINE_CAPACITY + 1];
     script_line line = {text, UNPACK_LINE_CAPACITY, 0, 0};
     const install_section *target = nullptr;
-    uint16_t position = 0;
+    uint32_t position = 0;
     while (read_script_line(&position, &line)) {
         if (line.keyword) {
             const int16_t row = find_keyword(&line, &unpack_keywords[0][0], UNPACK_KEYWORD_COUNT,

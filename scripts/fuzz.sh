@@ -26,7 +26,7 @@ corpus="$build/corpus"
 mkdir -p "$corpus"
 log="$build/fuzz_runs.log"
 status=0
-"$build/fuzz_runs" "$corpus" tests/fuzz/seeds -dict=tests/fuzz/keywords.dict -max_len=2600 \
+"$build/fuzz_runs" "$corpus" tests/fuzz/seeds -dict=tests/fuzz/keywords.dict -max_len=4096 \
   -max_total_time="$seconds" -artifact_prefix="$build/" -print_final_stats=1 >"$log" 2>&1 ||
   status=$?
 if ((status != 0)); then

@@ -163,12 +163,12 @@ extern "C" run_services_table run_services = {fake_save_screen, fake_restore_scr
                                               fake_run_command, fake_delete_file, fake_find_file};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > SCRIPT_BUFFER_SIZE) {
+    if (size > SCRIPT_SIZE_LIMIT) {
         return -1;
     }
     std::vector<char> script(data, data + size);
     script_buffer = script.data();
-    script_length = static_cast<uint16_t>(size);
+    script_length = static_cast<uint32_t>(size);
     for (const directories &set : path_sets) {
         use_paths(set);
         for (const int16_t mask : product_masks) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,6 +38,8 @@ const reader_case reader_cases[] = {
     {"text_after_the_last_line_feed", "A\nB", 10, {{"A", 1, false}}},
     {"line_cut_to_the_buffer", "ABCDEFG\nH\n", 4, {{"ABCD", 7, false}, {"H", 1, false}}},
     {"keyword_past_the_cut", "ABCD###\n", 4, {{"ABCD", 7, true}}},
+    // Its length stays above the capacity, however far past 65535 characters it runs.
+    {"line_past_a_16_bit_length", std::string(65538, 'A') + "\n", 4, {{"AAAA", 65535, false}}},
 };
 
 void PrintTo(const reader_case &test, std::ostream *out) {
@@ -46,25 +48,25 @@ void PrintTo(const reader_case &test, std::ostream *out) {
 
 class script_reader_test : public ::testing::TestWithParam<reader_case> {
   protected:
-    void SetUp() override { script_buffer = script_.data(); }
     void TearDown() override { script_buffer = nullptr; }
 
     // Loads `loaded` with zero bytes behind it and reads every line.
     std::vector<read_line> read_all(const std::string &loaded, uint16_t capacity) {
-        script_.fill(0);
+        script_.assign(std::max<size_t>(SCRIPT_BUFFER_SIZE, loaded.size() + 1), 0);
         std::copy(loaded.begin(), loaded.end(), script_.begin());
-        script_length = static_cast<uint16_t>(loaded.size());
+        script_buffer = script_.data();
+        script_length = static_cast<uint32_t>(loaded.size());
         std::vector<char> text(capacity + 1u, '?');
         script_line line = {text.data(), capacity, 0, 0};
         std::vector<read_line> lines;
-        uint16_t position = 0;
+        uint32_t position = 0;
         while (read_script_line(&position, &line)) {
             lines.push_back({line.text, line.length, line.keyword != 0});
         }
         return lines;
     }
 
-    std::array<char, SCRIPT_BUFFER_SIZE> script_{};
+    std::vector<char> script_;
 };
 
 TEST_P(script_reader_test, reads_whole_lines) {
@@ -78,11 +80,11 @@ INSTANTIATE_TEST_SUITE_P(scripts, script_reader_test, ::testing::ValuesIn(reader
 // never form a line.
 TEST_F(script_reader_test, stops_at_the_end_of_the_loaded_data) {
     EXPECT_TRUE(read_all("A\n", 10).size() == 1);
-    script_.fill('\n');
+    std::fill(script_.begin(), script_.end(), '\n');
     script_length = 0;
     char text[11];
     script_line line = {text, 10, 0, 0};
-    uint16_t position = 0;
+    uint32_t position = 0;
     EXPECT_EQ(read_script_line(&position, &line), 0);
 }
 

@@ -1,10 +1,14 @@
 #include "installer/installer_main.h"
 
+#include "installer/installer_state.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "tests/support/scratch_drive.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -86,6 +90,86 @@ TEST_F(installer_start, a_declined_dialog_ends_through_the_normal_shutdown) {
     EXPECT_EQ(platform::headless::keys_left(), 0u);
     EXPECT_EQ(platform::testing::allocations_outstanding(), 0);
     EXPECT_TRUE(platform::headless::cursor_visible()) << "the cursor is switched on at the end";
+}
+
+// Scripts of any length are read whole, in the blocks the library's block reads take.
+class long_script : public installer_start {
+  protected:
+    static std::string script(const std::string &body) {
+        return "Install script\nQUARVEL 1.4\nA package\n" + body + "###END\n";
+    }
+    // "FILE0001.TXT" to "FILE5000.TXT", one a line.
+    static std::string numbered_names(int count) {
+        std::string names;
+        char name[16];
+        for (int n = 1; n <= count; ++n) {
+            std::snprintf(name, sizeof name, "FILE%04d.TXT\n", n);
+            names += name;
+        }
+        return names;
+    }
+};
+
+TEST_F(long_script, a_deinstall_of_5000_listed_files_deletes_every_one) {
+    const std::string names = numbered_names(5000);
+    drive_c.write("INSTALL.SYS", script("###MAIN\n" + names));
+    ASSERT_GT(names.size(), 60000u);
+    for (size_t at = 0; at < names.size(); at += 13) {
+        // Lower case on the host, as an archive unpacked them.
+        std::string name = names.substr(at, 12);
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        drive_c.write("TC/" + name, "x");
+    }
+    drive_c.write("TC/keep.txt", "not listed");
+    platform::headless::push_stdin("c\n");
+    keys("x2\r1\r\rY\rY\rx"); // deinstall, Turbo C, C:\TC, Y, Y, a key at the outcome
+    EXPECT_EQ(installer_main(), -1);
+    EXPECT_EQ(platform::headless::keys_left(), 0u);
+    EXPECT_FALSE(drive_c.exists("TC/file0001.txt"));
+    EXPECT_FALSE(drive_c.exists("TC/file2600.txt"));
+    EXPECT_FALSE(drive_c.exists("TC/file5000.txt"));
+    EXPECT_TRUE(drive_c.exists("TC/keep.txt"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_c.host("TC")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(long_script, an_archive_named_at_the_end_of_3000_lines_is_unpacked) {
+    const char *bin = std::getenv("TEXTWIN_BIN");
+    ASSERT_NE(bin, nullptr) << "TEXTWIN_BIN names the directory of the command interpreter";
+    ::setenv("COMSPEC", (std::string(bin) + "/command").c_str(), 1);
+    drive_c.write("STAGE/last.txt", "the last archive");
+    const std::string zip =
+        "cd '" + drive_c.host("STAGE") + "' && zip -q '" + drive_c.host("LAST.ZIP") + "' last.txt";
+    ASSERT_EQ(std::system(zip.c_str()), 0) << zip;
+    drive_c.make_directory("TC");
+    drive_c.write("INSTALL.SYS", script(numbered_names(2995) + "###INMAIN\nLAST.ZIP\n"));
+    platform::headless::push_stdin("c\n");
+    keys("x1\r1\r\rY\rY\rx"); // install, Turbo C, C:\TC, Y, Y, a key at the outcome
+    EXPECT_EQ(installer_main(), 0) << "the final cls";
+    EXPECT_EQ(drive_c.read("TC/last.txt"), "the last archive");
+}
+
+// Padding after "###END" that brings the script to `size` bytes.
+std::string script_of_size(size_t size) {
+    std::string text = "Install script\nQUARVEL 1.4\nA package\n###END\n";
+    text += std::string(size - text.size(), 'x');
+    return text;
+}
+
+TEST_F(installer_start, a_script_past_the_bound_is_refused_never_cut) {
+    drive_c.write("INSTALL.SYS", script_of_size(SCRIPT_SIZE_LIMIT + 1));
+    platform::headless::push_stdin("c\n");
+    EXPECT_EXIT(installer_main(), ::testing::ExitedWithCode(1),
+                "INSTALL.SYS too large! \\(at most 1048576 bytes\\)");
+    EXPECT_FALSE(any_swap_file_left());
+
+    drive_c.write("INSTALL.SYS", script_of_size(SCRIPT_SIZE_LIMIT));
+    platform::headless::push_stdin("c\n");
+    keys("x1\r1\r\rY\rN\r"); // the script of the bound's size is taken: the dialog runs
+    EXPECT_EQ(installer_main(), -1);
+    EXPECT_EQ(platform::headless::keys_left(), 0u);
+    EXPECT_FALSE(any_swap_file_left());
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::array<char, SCRIPT_BUFFER_SIZE> script{};
+std::vector<char> script;
 std::vector<std::string> recorded_commands;
 
 int record_and_run(const char *line) {
@@ -32,9 +32,9 @@ void run_fixture::SetUp() {
     library_path = library_.data();
     include_path = include_.data();
     work_line = work_.data();
-    script_buffer = script.data();
     screen_save = snapshot_.data();
     screen_work = work_screen_.data();
+    load_script("");
     recorded_commands.clear();
     run_services.run_command = record_and_run;
     choose_paths(1, 1);
@@ -49,10 +49,10 @@ void run_fixture::TearDown() {
 }
 
 void run_fixture::load_script(std::string_view text) {
-    script.fill(0);
-    const size_t length = std::min(text.size(), script.size());
-    std::copy_n(text.begin(), length, script.begin());
-    script_length = static_cast<uint16_t>(length);
+    script.assign(std::max<size_t>(SCRIPT_BUFFER_SIZE, text.size() + 1), 0);
+    std::copy(text.begin(), text.end(), script.begin());
+    script_buffer = script.data();
+    script_length = static_cast<uint32_t>(text.size());
 }
 
 void run_fixture::set_path(char *buffer, std::string_view dos_path) {

@@ -16,7 +16,7 @@ class script_header : public ::testing::Test {
         script.fill(0);
         std::memcpy(script.data(), text.data(), std::min(text.size(), script.size()));
         script_buffer = script.data();
-        script_length = static_cast<uint16_t>(std::min<size_t>(text.size(), script.size()));
+        script_length = static_cast<uint32_t>(std::min<size_t>(text.size(), script.size()));
         description = description_text.data();
         parse_script_header();
         match_product();
