@@ -139,6 +139,28 @@ TEST_F(command_interpreter_test, the_child_works_in_the_current_directory_on_the
     EXPECT_EQ(run("cat INNER.TXT").output, "inner\n");
 }
 
+// A child sees the files as the program's open streams left them: what was written is in
+// the file, and what the child changes is read afresh afterwards.
+TEST_F(command_interpreter_test, a_child_finds_open_files_as_the_program_left_them) {
+    drive_c.write("LOG.TXT", "0123456789");
+    drive_c.write("NEWLOG.TXT", "abcdefghij");
+    dos_stream *out = dos_fopen("C:\\OUT.TXT", "wb");
+    dos_stream *log = dos_fopen("C:\\LOG.TXT", "rb");
+    ASSERT_TRUE(out && log);
+    char bytes[3] = {};
+    EXPECT_EQ(dos_fwrite("first", 1, 5, out), 5u);
+    EXPECT_EQ(dos_fread(bytes, 1, 2, log), 2u);
+    EXPECT_EQ(run("cp C:\\OUT.TXT C:\\SEEN.TXT").status, 0);
+    EXPECT_EQ(run("cp C:\\NEWLOG.TXT C:\\LOG.TXT").status, 0);
+    EXPECT_EQ(dos_fwrite("second", 1, 6, out), 6u);
+    EXPECT_EQ(dos_fread(bytes, 1, 3, log), 3u);
+    EXPECT_EQ(std::string(bytes, 3), "cde");
+    EXPECT_EQ(dos_fclose(out), 0);
+    EXPECT_EQ(dos_fclose(log), 0);
+    EXPECT_EQ(drive_c.read("SEEN.TXT"), "first");
+    EXPECT_EQ(drive_c.read("OUT.TXT"), "firstsecond");
+}
+
 TEST_F(command_interpreter_test, returns_the_exit_status_of_the_command) {
     const struct {
         const char *line;

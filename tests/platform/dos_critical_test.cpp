@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sched.h>
 #include <string>
@@ -93,6 +94,29 @@ void full_disk(const scratch_directory &mount_point) {
           "a full disk should say so, not " + std::to_string(dos_last_error()));
     check(critical_codes.empty(), "a full disk is no critical error");
     dos_fclose(stream);
+
+    // Bytes that wait in a stream's buffer find the disk full only when they leave it: that
+    // fails the call that sends them, the seek or the close, or after a child process ran
+    // (which finds them in the file) the stream's next write and its close.
+    const char *bin = std::getenv("TEXTWIN_BIN");
+    ::setenv("COMSPEC", (std::string(bin ? bin : ".") + "/command").c_str(), 1);
+    for (const std::string when : {"seek", "close", "child"}) {
+        stream = dos_fopen("E:\\LATER.DAT", "wb");
+        check(stream && dos_fwrite(block.data(), 1, 100, stream) == 100, when + ": buffered");
+        if (!stream) {
+            continue;
+        }
+        int at_close = DOS_DISK_FULL;
+        if (when == "seek") {
+            check(dos_fseek(stream, 0) == DOS_DISK_FULL, "the seek should fail");
+            at_close = 0;
+        } else if (when == "child") {
+            check(dos_run_command("true") == 0, "the child runs");
+            check(dos_fwrite(block.data(), 1, 1, stream) == 0, "the write after the child");
+            check(dos_last_error() == DOS_DISK_FULL, "it says the disk is full");
+        }
+        check(dos_fclose(stream) == at_close, when + ": the close");
+    }
 }
 
 class dos_critical_test : public scratch_drive_test {
@@ -147,7 +171,7 @@ TEST_F(dos_critical_test, a_write_protected_disk_raises_the_critical_error_and_f
     EXPECT_EQ(found, "");
 }
 
-TEST_F(dos_critical_test, a_full_disk_writes_short_without_a_critical_error) {
+TEST_F(dos_critical_test, a_full_disk_fails_writes_where_they_reach_it_without_a_critical_error) {
     const std::string found = in_own_mount_namespace(full_disk);
     if (!skipped.empty()) {
         GTEST_SKIP() << "needs a private mount namespace (root): " << skipped;

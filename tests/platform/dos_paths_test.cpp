@@ -4,7 +4,11 @@
 #include "platform/dos_testing.h"
 #include "tests/support/scratch_drive.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -144,6 +148,79 @@ TEST_F(dos_paths_test, directories_holding_semicolons_reach_child_processes_as_t
             EXPECT_EQ(resolve("D:\\").error, DOS_INVALID_DRIVE);
         }
     }
+}
+
+// Lookups in one directory while it changes: through this program's own creates and
+// deletes, and behind its back through other programs (a shell's touch, rm and mv), after
+// its names have been looked up once.
+struct lookup_step {
+    const char *change;   // "dos-create X", "dos-delete X", or a shell command run in C:\CASES
+    const char *dos_name; // looked up in C:\CASES afterwards
+    const char *host;     // the host name found; nullptr: none
+};
+
+TEST_F(dos_paths_test, lookups_follow_the_directory_as_it_changes) {
+    for (const char *name :
+         {"UPPER.TXT", "lower.txt", "MiXed.Txt", "dup.txt", "DUP.TXT", "Dup.txt"}) {
+        drive_c.write(std::string("Cases/") + name, name);
+    }
+    const lookup_step steps[] = {
+        {nullptr, "upper.txt", "UPPER.TXT"},
+        {nullptr, "LOWER.TXT", "lower.txt"},
+        {nullptr, "mixed.txt", "MiXed.Txt"},
+        // Of names that differ only in case the exact one, else the first in byte order.
+        {nullptr, "dUP.TXT", "DUP.TXT"},
+        {nullptr, "dup.txt", "dup.txt"},
+        {nullptr, "NONE.TXT", nullptr},
+        // Another program changes the directory.
+        {"touch Later.Txt", "LATER.TXT", "Later.Txt"},
+        {"rm DUP.TXT", "dUP.TXT", "Dup.txt"},
+        {"touch DUP.TXT", "dUP.TXT", "DUP.TXT"},
+        {"rm lower.txt", "LOWER.TXT", nullptr},
+        {"mv MiXed.Txt renamed.txt", "MIXED.TXT", nullptr},
+        {nullptr, "RENAMED.TXT", "renamed.txt"},
+        {"touch none.txt", "NONE.TXT", "none.txt"},
+        // The program's own creates and deletes.
+        {"dos-create C:\\CASES\\new.txt", "new.txt", "NEW.TXT"},
+        {"dos-delete C:\\CASES\\RENAMED.TXT", "renamed.txt", nullptr},
+        // The directory replaced by another of its name.
+        {"cd .. && rm -r Cases && mkdir Cases && touch Cases/Fresh.txt", "FRESH.TXT", "Fresh.txt"},
+        {nullptr, "UPPER.TXT", nullptr},
+    };
+    for (const lookup_step &step : steps) {
+        const std::string change = step.change ? step.change : "";
+        SCOPED_TRACE(change + " then " + step.dos_name);
+        if (change.starts_with("dos-create ")) {
+            ASSERT_EQ(dos_create(change.substr(11).c_str(), 0), 0);
+        } else if (change.starts_with("dos-delete ")) {
+            ASSERT_EQ(dos_delete(change.substr(11).c_str()), 0);
+        } else if (!change.empty()) {
+            const std::string command = "cd '" + drive_c.host("Cases") + "' && " + change;
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        const platform::dos::host_path path = resolve(std::string("C:\\CASES\\") + step.dos_name);
+        ASSERT_EQ(path.error, 0);
+        EXPECT_EQ(path.exists, step.host != nullptr);
+        if (step.host) {
+            EXPECT_EQ(on_c(path), std::string("Cases/") + step.host);
+        }
+    }
+}
+
+// A child made by fork shares the parent's notifications of changes; what the child takes
+// of them must not be lost to the parent.
+TEST_F(dos_paths_test, a_forked_child_takes_no_changes_from_its_parent) {
+    drive_c.write("Forked/first.txt", "");
+    ASSERT_TRUE(resolve("C:\\FORKED\\FIRST.TXT").exists);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        drive_c.write("Forked/second.txt", "");
+        ::_exit(resolve("C:\\FORKED\\SECOND.TXT").exists ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(resolve("C:\\FORKED\\SECOND.TXT").exists);
 }
 
 class dos_search_test : public scratch_drive_test {

@@ -138,20 +138,24 @@ TEST_F(file_utilities_test, a_source_over_2_gib_is_refused_before_anything_is_wr
 }
 
 // A real full file system: a small tmpfs mounted in a mount namespace of this test's own.
+// The disk fills up in the middle of the copy, or, when the whole source fits the stream's
+// buffer, only when the copy is closed.
 TEST_F(file_utilities_test, a_copy_onto_a_full_disk_leaves_no_destination) {
     drive_c.make_directory("FULL");
     const std::string mount_point = host("FULL");
     std::string why;
-    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "64k", why)) {
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "16k", why)) {
         GTEST_SKIP() << why;
     }
-    write_host("SOURCE.BIN", random_bytes(256 * 1024));
+    for (const size_t size : {size_t{256 * 1024}, size_t{40000}}) {
+        SCOPED_TRACE(size);
+        write_host("SOURCE.BIN", random_bytes(size));
+        EXPECT_EQ(copy_file("source.bin", "full\\copy.bin"), DOS_DISK_FULL);
+        EXPECT_EQ(last_error, DOS_DISK_FULL);
+        EXPECT_FALSE(exists("FULL/COPY.BIN"));
+    }
 
-    const int16_t result = copy_file("source.bin", "full\\copy.bin");
-    EXPECT_EQ(result, DOS_DISK_FULL);
-    EXPECT_FALSE(exists("FULL/COPY.BIN"));
-
-    const bytes small = random_bytes(20000);
+    const bytes small = random_bytes(8000);
     write_host("SMALL.BIN", small);
     EXPECT_EQ(copy_file("small.bin", "full\\copy.bin"), 0) << "the space was given back";
     EXPECT_EQ(read_host("FULL/COPY.BIN"), small);

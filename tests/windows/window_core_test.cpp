@@ -1,5 +1,6 @@
 #include "windows/window_core.h"
 
+#include "platform/dos.h"
 #include "platform/dos_testing.h"
 #include "platform/headless.h"
 #include "tests/support/private_mount.h"
@@ -150,6 +151,22 @@ TEST_F(window_core_test, a_large_disk_does_not_wrap_the_free_space) {
     platform::testing::set_free_space('C', 1048577, 8, 512);
     start();
     EXPECT_TRUE(drive_c.exists("WIN.DAT"));
+}
+
+// A disk that fills up after the free space was tested (here one that reports more than it
+// has): the records of WIN.DAT wait in the stream's buffer and find the disk full only when
+// the file is closed, which is the write error all the same.
+TEST_F(window_core_test, a_swap_file_that_finds_the_disk_full_at_close_is_a_write_error) {
+    map_drive_d();
+    std::string why;
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(drive_d->path(), "8k", why)) {
+        GTEST_SKIP() << why;
+    }
+    platform::testing::set_free_space('D', 1000, 8, 512);
+    EXPECT_EXIT(start("d"), ::testing::ExitedWithCode(1),
+                "Write error WIN.DAT file in init_window");
+    EXPECT_FALSE(any_swap_file_left(*drive_d));
+    unmount(drive_d->path());
 }
 
 // What a program that ends in init_window leaves: the attribute of row 25 and the heap
@@ -327,6 +344,22 @@ TEST_F(block_io_test, a_write_protected_disk_fails_every_operation) {
     EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "RO\\DATA.BIN", 0, 2), 83);
     EXPECT_EQ(drive_c.read("RO/DATA.BIN"), "0123");
     EXPECT_EQ(read_file(buffer, "FROM.BIN", 2, 0), 0);
+    unmount(mount_point);
+}
+
+// A real full disk: the block waits in the stream's buffer and finds the disk full only
+// when the file is closed, which fails the write all the same.
+TEST_F(block_io_test, a_write_that_finds_the_disk_full_at_close_fails) {
+    drive_c.make_directory("FULL");
+    const std::string mount_point = drive_c.host("FULL");
+    std::string why;
+    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "16k", why)) {
+        GTEST_SKIP() << why;
+    }
+    drive_c.write("FULL/DATA.BIN", "");
+    const std::string block(40000, 'b');
+    EXPECT_EQ(write_file(block.data(), "FULL\\DATA.BIN", 40000, 0), DOS_DISK_FULL);
+    EXPECT_EQ(last_error, DOS_DISK_FULL);
     unmount(mount_point);
 }
 

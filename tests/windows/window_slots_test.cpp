@@ -132,6 +132,10 @@ TEST_F(window_slots_test, a_device_fault_reports_the_code_of_its_routine) {
         {"win_slot_write, write", win_slot_write, dos_call::write, EIO, 10, 10},
         {"screen_slot_read, open", screen_slot_read, dos_call::open, ENOMEDIUM, 2, 2},
         {"screen_slot_write, open", screen_slot_write, dos_call::open, ENOMEDIUM, 2, 2},
+        // The record reaches the disk when the file is closed: a failed close is a failed
+        // write.
+        {"win_slot_write, close", win_slot_write, dos_call::close, EIO, 12, 12},
+        {"screen_slot_write, close", screen_slot_write, dos_call::close, EIO, 12, 12},
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.what);
