@@ -1,10 +1,12 @@
 // Measures copy_file, which moves a file through the 4000-byte screen work buffer, against
-// the host's cp on the same 256 MB file in one run, and reports the ratio of their times.
-// Each copy runs three times, alternating, and the best time of each counts.
+// the host's cp on the same 256 MB file in one run, and reports the ratio of their times;
+// beside them the copy with a system call for every chunk, as an unbuffered stream makes it.
+// Each copy runs five times, alternating, and the best time of each counts.
 #include "platform/dos_testing.h"
 #include "utilities/file_utilities.h"
 #include "windows/window_core.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +26,7 @@ extern char **environ;
 namespace {
 
 constexpr size_t file_size = 256u * 1024 * 1024;
-constexpr int rounds = 3;
+constexpr int rounds = 5;
 
 using seconds = std::chrono::duration<double>;
 
@@ -56,6 +58,21 @@ bool run_cp(const std::string &from, const std::string &to) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The copy as it would be with a system call for every read and write of a chunk.
+bool copy_in_chunks(const std::string &from, const std::string &to) {
+    const int in = ::open(from.c_str(), O_RDONLY);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char> chunk(4000);
+    bool copied = in >= 0 && out >= 0;
+    for (ssize_t got = 1; copied && got > 0;) {
+        got = ::read(in, chunk.data(), chunk.size());
+        copied = got >= 0 && ::write(out, chunk.data(), static_cast<size_t>(got)) == got;
+    }
+    ::close(in);
+    ::close(out);
+    return copied;
+}
+
 } // namespace
 
 int main() {
@@ -68,25 +85,44 @@ int main() {
     const std::string source = directory + "/BIG.BIN";
     write_test_file(source);
 
-    double best_library = 1e9, best_cp = 1e9;
+    double best_library = 1e9, best_cp = 1e9, best_chunks = 1e9;
     bool ok = true;
     for (int round = 0; round < rounds && ok; ++round) {
-        std::filesystem::remove(directory + "/COPY.BIN");
-        std::filesystem::remove(directory + "/CP.BIN");
-        best_library = std::min(best_library,
-                                timed([&] { ok = ok && copy_file("big.bin", "copy.bin") == 0; }));
-        best_cp =
-            std::min(best_cp, timed([&] { ok = ok && run_cp(source, directory + "/CP.BIN"); }));
+        for (const char *copy : {"/COPY.BIN", "/CP.BIN", "/CHUNKS.BIN"}) {
+            std::filesystem::remove(directory + copy);
+        }
+        // Whoever goes first meets the disk's write-back of the round before; take turns.
+        const auto library = [&] {
+            best_library = std::min(
+                best_library, timed([&] { ok = ok && copy_file("big.bin", "copy.bin") == 0; }));
+        };
+        const auto host = [&] {
+            best_cp =
+                std::min(best_cp, timed([&] { ok = ok && run_cp(source, directory + "/CP.BIN"); }));
+        };
+        if (round % 2 == 0) {
+            library();
+            host();
+        } else {
+            host();
+            library();
+        }
+        best_chunks =
+            std::min(best_chunks,
+                     timed([&] { ok = ok && copy_in_chunks(source, directory + "/CHUNKS.BIN"); }));
     }
-    ok = ok && std::filesystem::file_size(directory + "/COPY.BIN") == file_size &&
-         std::filesystem::file_size(directory + "/CP.BIN") == file_size;
+    for (const char *copy : {"/COPY.BIN", "/CP.BIN", "/CHUNKS.BIN"}) {
+        ok = ok && std::filesystem::file_size(directory + copy) == file_size;
+    }
     end_window();
     std::filesystem::remove_all(directory);
     if (!ok) {
         std::fprintf(stderr, "a copy failed\n");
         return 1;
     }
-    std::printf("copy of %zu MB: copy_file %.3f s, cp %.3f s, ratio %.2f\n",
-                file_size / (1024 * 1024), best_library, best_cp, best_library / best_cp);
+    std::printf("copy of %zu MB: copy_file %.3f s, cp %.3f s, ratio %.2f; one read and one "
+                "write system call a 4000-byte chunk %.3f s\n",
+                file_size / (1024 * 1024), best_library, best_cp, best_library / best_cp,
+                best_chunks);
     return 0;
 }

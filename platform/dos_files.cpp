@@ -32,8 +32,8 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 struct dos_stream {
     int fd = -1;
@@ -291,20 +291,32 @@ size_t read_buffered(dos_stream *stream, char *into, size_t count) {
     return done;
 }
 
-// Writes `count` bytes through the buffer; the number taken (0 when the buffer's earlier
-// bytes could not be written out, short when the file took only part of a large block).
+// Writes `count` bytes through the buffer; the number taken (0 when the buffer could not be
+// written out, short when the file took only part of a large block). The buffer goes out
+// only when full, so that the file is written in whole buffers at whole-buffer offsets; a
+// block too large to gain from it goes to the file at once.
 size_t write_buffered(dos_stream *stream, const char *from, size_t count) {
     if (!give_back_read_ahead(stream)) {
         return 0;
     }
-    if (stream->pending + count > stream->capacity && !write_out(stream)) {
-        return 0;
-    }
-    if (count >= stream->capacity) {
+    if (stream->pending == 0 && count >= stream->capacity) {
         return write_fully(stream->fd, from, count);
     }
-    std::memcpy(stream->buffer.get() + stream->pending, from, count);
-    stream->pending += count;
+    const size_t fits = std::min(count, stream->capacity - stream->pending);
+    std::memcpy(stream->buffer.get() + stream->pending, from, fits);
+    stream->pending += fits;
+    if (fits == count) {
+        return count;
+    }
+    if (!write_out(stream)) {
+        return 0;
+    }
+    const size_t rest = count - fits;
+    if (rest >= stream->capacity) {
+        return fits + write_fully(stream->fd, from + fits, rest);
+    }
+    std::memcpy(stream->buffer.get(), from + fits, rest);
+    stream->pending = rest;
     return count;
 }
 

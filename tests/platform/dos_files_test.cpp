@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,55 @@ TEST_F(dos_files_test, reads_and_writes_whole_items_at_32_bit_offsets) {
     ASSERT_NE(stream, nullptr);
     EXPECT_NE(dos_fseek(stream, -1), 0);
     EXPECT_EQ(dos_fclose(stream), 0);
+}
+
+// Reads, writes and seeks in any order meet the file where the program stands in it, however
+// the blocks fall against the stream's buffer: a model of the file follows every call.
+TEST_F(dos_files_test, reads_writes_and_seeks_in_turn_keep_the_file_as_the_program_sees_it) {
+    std::mt19937 generator(13);
+    std::string model(300000, '\0');
+    for (char &c : model) {
+        c = static_cast<char>('a' + generator() % 26);
+    }
+    drive_c.write("Data/Turns.bin", model);
+    dos_stream *stream = dos_fopen("C:\\DATA\\TURNS.BIN", "r+b");
+    ASSERT_NE(stream, nullptr);
+    const size_t sizes[] = {1, 7, 4000, 65535, 65536, 65537, 200000};
+    size_t position = 0;
+    std::string block;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        const size_t size = sizes[generator() % std::size(sizes)];
+        switch (generator() % 3) {
+        case 0: { // a read, short at the end of the file
+            block.assign(size, '?');
+            const size_t expected = std::min(size, model.size() - std::min(position, model.size()));
+            ASSERT_EQ(dos_fread(block.data(), 1, size, stream), expected);
+            ASSERT_EQ(block.substr(0, expected), model.substr(position, expected));
+            position += expected;
+            break;
+        }
+        case 1: { // a write, which lengthens the file past its end
+            block.resize(size);
+            for (size_t i = 0; i < size; ++i) {
+                block[i] = static_cast<char>('A' + (step + i) % 26);
+            }
+            ASSERT_EQ(dos_fwrite(block.data(), 1, size, stream), size);
+            if (model.size() < position + size) {
+                model.resize(position + size, '\0');
+            }
+            model.replace(position, size, block);
+            position += size;
+            break;
+        }
+        default:
+            position = generator() % (model.size() + 1);
+            ASSERT_EQ(dos_fseek(stream, static_cast<int32_t>(position)), 0);
+        }
+    }
+    EXPECT_EQ(dos_stream_length(stream), static_cast<int32_t>(model.size()));
+    EXPECT_EQ(dos_fclose(stream), 0);
+    EXPECT_EQ(drive_c.read("Data/Turns.bin"), model);
 }
 
 TEST_F(dos_files_test, writes_new_files_under_upper_case_names_and_truncates_old_ones) {

@@ -1,0 +1,99 @@
+// Measures what a DOS path costs to resolve when its host name differs in case, as the
+// deinstall run's lookups do: 1000 lookups of upper-case DOS names of lower-case host files
+// in directories of 1,000, 10,000 and 100,000 files. Beside it, in the same run, the host's
+// own stat of the same 1000 host names, the floor no lookup goes below. The first lookup in
+// a directory reads it once and is reported apart.
+#include "platform/dos.h"
+#include "platform/dos_testing.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int lookups = 1000;
+constexpr int sizes[] = {1000, 10000, 100000};
+
+using seconds = std::chrono::duration<double>;
+
+template <typename Work> double timed(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return seconds(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string numbered(const char *format, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+bool make_files(const std::string &directory, int count) {
+    std::filesystem::create_directory(directory);
+    for (int n = 0; n < count; ++n) {
+        const int fd = ::open((directory + numbered("/f%07d.txt", n)).c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+} // namespace
+
+int main() {
+    std::string root = (std::filesystem::temp_directory_path() / "lookup-bench-XXXXXX").string();
+    if (!mkdtemp(root.data()) || !platform::testing::map_drives("C=" + root)) {
+        std::fprintf(stderr, "cannot make a scratch drive\n");
+        return 1;
+    }
+    bool ok = true;
+    std::printf("%9s  %14s  %18s  %16s\n", "files", "first lookup", "1000 lookups",
+                "1000 host stats");
+    for (const int size : sizes) {
+        const std::string directory = numbered("D%d", size);
+        if (!make_files(root + "/" + directory, size)) {
+            std::fprintf(stderr, "cannot make the files\n");
+            ok = false;
+            break;
+        }
+        // Names spread over the whole directory, none the first.
+        std::vector<std::string> dos_names, host_names;
+        for (int i = 1; i <= lookups; ++i) {
+            const int n = static_cast<int>(static_cast<long>(i) * size / (lookups + 1));
+            dos_names.push_back("C:\\" + directory + numbered("\\F%07d.TXT", n));
+            host_names.push_back(root + "/" + directory + numbered("/f%07d.txt", n));
+        }
+        const double first =
+            timed([&] { ok = ok && dos_exists(("C:\\" + directory + "\\F0000000.TXT").c_str()); });
+        const double dos = timed([&] {
+            for (const std::string &name : dos_names) {
+                ok = ok && dos_exists(name.c_str());
+            }
+        });
+        const double host = timed([&] {
+            struct stat info {};
+            for (const std::string &name : host_names) {
+                ok = ok && ::stat(name.c_str(), &info) == 0;
+            }
+        });
+        std::printf("%9d  %11.2f ms  %9.2f ms (%4.1f us)  %9.2f ms\n", size, first * 1e3, dos * 1e3,
+                    dos * 1e6 / lookups, host * 1e3);
+    }
+    std::filesystem::remove_all(root);
+    if (!ok) {
+        std::fprintf(stderr, "a lookup failed\n");
+        return 1;
+    }
+    return 0;
+}
