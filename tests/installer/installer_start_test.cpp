@@ -101,7 +101,7 @@ class long_script : public installer_start {
     // "FILE0001.TXT" to "FILE5000.TXT", one a line.
     static std::string numbered_names(int count) {
         std::string names;
-        char name[16];
+        char name[32];
         for (int n = 1; n <= count; ++n) {
             std::snprintf(name, sizeof name, "FILE%04d.TXT\n", n);
             names += name;
