@@ -9,9 +9,9 @@
 // made or emptied replaces a link in its place instead of writing through it, and a
 // deletion removes a link, never what it names.
 //
-// A stream keeps a buffer of 64 KiB, so that the small blocks the library moves (the 4000
-// bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds either bytes
-// read ahead of the program or bytes it wrote that are not in the file yet. Written bytes go
+// A stream on a file keeps a buffer of 64 KiB, so that the small blocks the library moves
+// (the 4000 bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds
+// either bytes read ahead of the program or bytes it wrote that are not in the file yet. Written bytes go
 // to the file when the buffer is full, at a seek, at close and before a child process runs,
 // so that the child finds them there. A write that fails only then fails the call that sent
 // it to the file: the write that found the buffer full, the seek, the close. One that fails
@@ -408,8 +408,12 @@ dos_stream *dos_fopen(const char *path, const char *mode) {
     }
     auto *stream = new dos_stream;
     stream->fd = fd;
-    stream->buffer.reset(new (std::nothrow) char[stream_buffer_size]);
-    stream->capacity = stream->buffer ? stream_buffer_size : 0;
+    // A device (a terminal, a printer port) takes and gives its bytes at once, as on DOS.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        stream->buffer.reset(new (std::nothrow) char[stream_buffer_size]);
+        stream->capacity = stream->buffer ? stream_buffer_size : 0;
+    }
     enlist(stream);
     return stream;
 }

@@ -6,6 +6,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -14,7 +15,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <iterator>
 #include <random>
 #include <string>
@@ -291,6 +294,28 @@ TEST_F(dos_files_test, names_that_are_no_files_are_refused_without_waiting) {
     EXPECT_EQ(transferred, 4u);
     EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
     EXPECT_EQ(dos_close(handle), 0);
+}
+
+// A stream on a device keeps no buffer: what the program writes to a terminal shows there
+// at once, not when the stream is closed.
+TEST_F(dos_files_test, a_stream_on_a_terminal_writes_at_once) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    const std::string name = terminal.substr(terminal.rfind('/') + 1);
+    ASSERT_TRUE(platform::testing::map_drives("C=" + drive_c.path() + ";D=/dev/pts"));
+    dos_stream *stream = dos_fopen(("D:\\" + name).c_str(), "r+b");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(dos_fwrite("shown", 1, 5, stream), 5u);
+    pollfd readable{master, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 2000), 1) << "nothing reached the terminal";
+    char shown[8] = {};
+    EXPECT_EQ(::read(master, shown, sizeof shown), 5);
+    EXPECT_STREQ(shown, "shown");
+    EXPECT_EQ(dos_fclose(stream), 0);
+    ::close(master);
 }
 
 // A file longer than a 32-bit length counts (a sparse one, which takes no room).

@@ -131,12 +131,14 @@ TEST_F(swap_files_test, a_start_that_meets_a_lock_undoes_only_what_it_made) {
     ::close(other);
 }
 
-// The descriptors the program has open.
+// The descriptors of files the program has open; the platform's own queue of directory
+// changes (an anonymous inode, kept for the whole run) does not count.
 size_t open_descriptors() {
     size_t count = 0;
-    for ([[maybe_unused]] const auto &entry :
-         std::filesystem::directory_iterator("/proc/self/fd")) {
-        ++count;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
+        count += target.starts_with("anon_inode:") ? 0 : 1;
     }
     return count;
 }
