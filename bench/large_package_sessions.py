@@ -120,7 +120,7 @@ def make_archives(root):
     return archives
 
 
-def install_round(build, root, screen_file, archives):
+def installation_by_installer(build, root, screen_file, archives):
     drive = fresh_drive(root, screen_file)
     body = "".join(f"{keyword}\n{archive}\n" for archive, keyword, _ in ARCHIVES)
     (drive / "PKG" / "install.sys").write_text(HEADER + body + "###END\n")
@@ -128,15 +128,18 @@ def install_round(build, root, screen_file, archives):
         shutil.copy(archives / archive, drive / "PKG")
     session = installer(build, drive).start()
     try:
-        by_installer = timed_dialog(session, "1", "is now Install.")
+        elapsed = timed_dialog(session, "1", "is now Install.")
     finally:
         session.kill()
     for archive, _, directory in ARCHIVES:
         if len(list((drive / directory).glob("m*.dat"))) != ARCHIVE_FILES:
             raise SystemExit(f"{archive} was not unpacked whole")
+    return elapsed
 
-    # The same commands typed in a pane, timed the same way: from the key that starts them
-    # to the screen that shows they are done.
+
+def installation_directly(build, root, screen_file, archives):
+    """The same commands typed in a pane, timed the same way: from the key that starts
+    them to the screen that shows they are done."""
     drive = fresh_drive(root, screen_file)
     commands = " && ".join(f"unzip -o {shlex.quote(str(archives / archive))} -d "
                            f"{shlex.quote(str(drive / directory))}"
@@ -150,15 +153,24 @@ def install_round(build, root, screen_file, archives):
         session.send_keys("Enter")
         started = time.monotonic()
         session.wait_for("UNZIPPED-ALL", timeout=300)
-        directly = time.monotonic() - started
+        return time.monotonic() - started
     finally:
         session.kill()
-    return by_installer, directly
+
+
+def install_round(build, root, screen_file, archives, round_number):
+    """Both ways, taking turns at going first, as the first meets the disk's write-back of
+    the round before."""
+    ways = [installation_by_installer, installation_directly]
+    if round_number % 2:
+        ways.reverse()
+    times = {way: way(build, root, screen_file, archives) for way in ways}
+    return times[installation_by_installer], times[installation_directly]
 
 
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent / "build").resolve()
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     screen_file = build / "sample" / "quarvel" / "install.scr"
     root = pathlib.Path(tempfile.mkdtemp(prefix="large-package-bench-"))
     try:
@@ -171,7 +183,7 @@ def main():
               f"bound 2 x rm + 1 s = {(2 * rm_time + 1) * 1000:.0f} ms")
 
         archives = make_archives(root)
-        installs = [install_round(build, root, screen_file, archives) for _ in range(rounds)]
+        installs = [install_round(build, root, screen_file, archives, n) for n in range(rounds)]
         installer_time = statistics.median(i[0] for i in installs)
         unzip_time = statistics.median(i[1] for i in installs)
         print(f"installation of {len(ARCHIVES)} archives of {ARCHIVE_FILES} files: installer "
