@@ -11,11 +11,12 @@
 //
 // A stream on a file keeps a buffer of 64 KiB, so that the small blocks the library moves
 // (the 4000 bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds
-// either bytes read ahead of the program or bytes it wrote that are not in the file yet. Written bytes go
-// to the file when the buffer is full, at a seek, at close and before a child process runs,
-// so that the child finds them there. A write that fails only then fails the call that sent
-// it to the file: the write that found the buffer full, the seek, the close. One that fails
-// before a child runs is kept and fails the stream's next write, seek or close.
+// either bytes read ahead of the program or bytes it wrote that are not in the file yet.
+// Written bytes go to the file when the buffer is full, at a seek, at close and before a
+// child process runs, so that the child finds them there. A write that fails only then fails
+// the call that sent it to the file: the write that found the buffer full, the seek, the
+// close. One that fails before a child runs is kept and fails the stream's next write, seek
+// or close. A stream on a device keeps no buffer.
 //
 // Only files and devices open: a directory, a FIFO or a socket is refused with
 // DOS_ACCESS_DENIED, so that no open or read ever waits for a writer that never comes.
