@@ -9,7 +9,7 @@
 // made or emptied replaces a link in its place instead of writing through it, and a
 // deletion removes a link, never what it names.
 //
-// A stream on a file keeps a buffer of 64 KiB, so that the small blocks the library moves
+// A stream on a file keeps a buffer of 128 KiB, so that the small blocks the library moves
 // (the 4000 bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds
 // either bytes read ahead of the program or bytes it wrote that are not in the file yet.
 // Written bytes go to the file when the buffer is full, at a seek, at close and before a
@@ -212,7 +212,7 @@ size_t write_fully(int fd, const char *buffer, size_t count) {
     return done;
 }
 
-constexpr size_t stream_buffer_size = 64 * 1024;
+constexpr size_t stream_buffer_size = 128 * 1024;
 
 // The open streams, so that their written bytes reach the files before a child runs.
 dos_stream *open_streams = nullptr;

@@ -87,7 +87,7 @@ void full_disk(const scratch_directory &mount_point) {
     if (!stream) {
         return;
     }
-    const std::vector<char> block(64 * 1024, 'x');
+    const std::vector<char> block(256 * 1024, 'x');
     const size_t written = dos_fwrite(block.data(), 1, block.size(), stream);
     check(written < block.size(), "the write should come back short");
     check(dos_last_error() == DOS_DISK_FULL,

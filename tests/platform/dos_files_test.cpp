@@ -140,7 +140,7 @@ TEST_F(dos_files_test, reads_writes_and_seeks_in_turn_keep_the_file_as_the_progr
     drive_c.write("Data/Turns.bin", model);
     dos_stream *stream = dos_fopen("C:\\DATA\\TURNS.BIN", "r+b");
     ASSERT_NE(stream, nullptr);
-    const size_t sizes[] = {1, 7, 4000, 65535, 65536, 65537, 200000};
+    const size_t sizes[] = {1, 7, 4000, 65535, 65536, 131071, 131072, 131073, 300000};
     size_t position = 0;
     std::string block;
     for (int step = 0; step < 400; ++step) {
