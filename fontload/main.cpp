@@ -3,7 +3,35 @@
 #include "fontload/fontload.h"
 
 #include "platform/dos.h"
+#include "platform/program_flags.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: fontload FONTFILE\n"
+    "Loads a font of 256 characters of 16 scan lines into the character generator: a file\n"
+    "of 4096 bytes, character 0 first, one byte a scan line, whose glyphs replace those of\n"
+    "characters 0 to 254. On a Linux virtual console the console's font changes; in a\n"
+    "terminal emulator or tmux there is no character generator and nothing changes.\n"
+    "FONTFILE is a DOS path on the drives (CP437.FNT, C:\\FONTS\\CP850.FNT). A file that\n"
+    "cannot be opened or read gets a message on the screen for three seconds.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory fontload is started in\n"
+    "\n"
+    "Exit status: 0 when the font was loaded; 1 when the file cannot be opened (missing,\n"
+    "read-only or no file) or a TEXTWIN_ setting cannot be read; the DOS error number when\n"
+    "the file cannot be read; 8 when memory runs out.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+} // namespace
 
 int main(int argc, char **argv) {
+    if (const int status = answer_program_flags(argc, argv, "fontload", usage); status >= 0) {
+        return status;
+    }
     dos_exit(fontload_main(argc, argv));
 }

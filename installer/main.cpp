@@ -1,6 +1,38 @@
 #include "installer/installer_main.h"
 #include "platform/dos.h"
+#include "platform/program_flags.h"
 
-int main() {
+namespace {
+
+const char usage[] =
+    "Usage: installer\n"
+    "Installs or removes one package of QUARVEL 1.4, DORVANT 9.1, PELIM 2.2, TORNABE 1.1\n"
+    "or MISKALDO 1.2 through a full-screen dialog on the 80x25 text screen. Start it in\n"
+    "the package's directory (install.sys, install.scr and the archives): it asks for the\n"
+    "destination drive, then for install or deinstall, the compiler and the directory, and\n"
+    "unpacks the archives with unzip. Other arguments are ignored.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory the installer is started in\n"
+    "  COMSPEC         the command interpreter; by default `command` beside the installer\n"
+    "  PATH            where the interpreter finds unzip\n"
+    "\n"
+    "Answer N to \"Continue With Installation Y/N ?\" to leave with nothing changed;\n"
+    "Ctrl-C ends it at any time, and no swap file stays behind.\n"
+    "\n"
+    "Exit status: 0 once the dialog ran (the screen tells whether the run succeeded);\n"
+    "1 when start-up fails (an invalid drive, install.sys missing, no memory, no room for\n"
+    "the swap files) or a TEXTWIN_ setting cannot be read.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (const int status = answer_program_flags(argc, argv, "installer", usage); status >= 0) {
+        return status;
+    }
     dos_exit(installer_main());
 }
