@@ -73,6 +73,9 @@ static void show_page(int16_t page, const char *file_name) {
     case 2:
         show_viewer_page(file_name);
         break;
+    case 3:
+        show_music_page();
+        break;
     case 4:
         show_print_page();
         break;

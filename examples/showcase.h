@@ -68,6 +68,7 @@ void show_form_page(void);
 void show_viewer_page(const char *file_name);
 /* Stores the viewer page's menu; returns 0 or the error of `put_menu`. */
 int16_t store_viewer_menu(void);
+void show_music_page(void);
 void show_print_page(void);
 
 #endif
