@@ -99,6 +99,11 @@ class TmuxSession:
     def send_keys(self, *keys, literal=False):
         self._tmux("send-keys", "-t", self.target, *(["-l"] if literal else []), *keys)
 
+    def record_output(self, path):
+        """From now on, appends every byte that the pane's program writes to its terminal
+        to the file `path`."""
+        self._tmux("pipe-pane", "-t", self.target, "cat >> " + shlex.quote(str(path)))
+
     def resize(self, columns, rows):
         self._tmux("resize-window", "-t", self.target, "-x", str(columns), "-y", str(rows))
 

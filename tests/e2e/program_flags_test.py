@@ -1,0 +1,126 @@
+"""--help and --version of installer, fontload and the showcase, started in a real terminal
+(tmux at 80 x 25) with standard output to a file: status 0, the text on standard output and
+nothing on the terminal, the terminal's settings as before and no swap file made. Any other
+argument keeps its meaning."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from tmux_session import TmuxSession
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
+BIN = os.environ.get("TEXTWIN_BIN", os.path.join(SOURCE, "build", "bin"))
+PROGRAMS = ("installer", "fontload", "showcase")
+SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
+
+# Runs the program ("$0") with its arguments, standard output and error to files, once the
+# test records what reaches the terminal.
+REDIRECTED = 'while [ ! -e go ]; do sleep 0.02; done; exec "$0" "$@" > out.txt 2> err.txt'
+
+
+def project_version():
+    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
+        return re.search(r"project\(textwin VERSION (\S+)", f.read()).group(1)
+
+
+@unittest.skipUnless(all(os.access(os.path.join(BIN, p), os.X_OK) for p in PROGRAMS),
+                     "the programs are not built")
+class program_flags_test(unittest.TestCase):
+    def setUp(self):
+        self.directory = tempfile.mkdtemp(prefix="program-flags-")
+        self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
+
+    def empty_directory(self):
+        for name in os.listdir(self.directory):
+            os.remove(os.path.join(self.directory, name))
+
+    def read(self, name):
+        with open(os.path.join(self.directory, name)) as f:
+            return f.read()
+
+    def run_in_terminal(self, program, *arguments):
+        """The program in tmux with its output redirected; returns its status, standard
+        output and standard error once it ended. Not a byte reaches the terminal (no mode
+        switched and put back, no question for the cursor), its settings are as before, and
+        no file is made but the two outputs."""
+        session = TmuxSession(["sh", "-c", REDIRECTED, os.path.join(BIN, program), *arguments],
+                              cwd=self.directory)
+        session.start()
+        self.addCleanup(session.kill)
+        terminal_bytes = os.path.join(session.directory, "terminal.bytes")
+        session.record_output(terminal_bytes)
+        open(os.path.join(self.directory, "go"), "w").close()
+        status = session.wait_exit()
+        self.assertEqual(session.stty_after(), session.stty_before())
+        with open(terminal_bytes, "rb") as f:
+            self.assertEqual(f.read(), b"", "nothing reaches the terminal")
+        self.assertEqual(sorted(os.listdir(self.directory)), ["err.txt", "go", "out.txt"],
+                         "no swap file, nothing else made")
+        return status, self.read("out.txt"), self.read("err.txt")
+
+    def test_help_and_version_answer_on_standard_output(self):
+        for program in PROGRAMS:
+            for flag in ("--help", "--version"):
+                with self.subTest(program=program, flag=flag):
+                    status, out, err = self.run_in_terminal(program, flag)
+                    self.assertEqual((status, err), (0, ""))
+                    if flag == "--version":
+                        self.assertEqual(out, f"{program} (textwin) {project_version()}\n")
+                    else:
+                        self.assertTrue(out.startswith(f"Usage: {program}"), out)
+                        for part in ("TEXTWIN_DRIVES", "Exit status:", "--help", "--version"):
+                            self.assertIn(part, out)
+                    self.empty_directory()
+
+    def test_the_showcase_help_says_what_it_reads_and_how_to_leave(self):
+        _, out, _ = self.run_in_terminal("showcase", "--help")
+        for part in ("Usage: showcase [FILE]", "Windows", "Form", "View a file", "Music",
+                     "Print", "README.md", "TEXTWIN_PRINTERS", "TEXTWIN_SOUND",
+                     "Esc on the main\nmenu leaves"):
+            self.assertIn(part, out)
+
+    def test_a_flag_that_cannot_be_written_fails(self):
+        for program in PROGRAMS:
+            with self.subTest(program=program), open("/dev/full", "w") as full:
+                result = subprocess.run([os.path.join(BIN, program), "--version"],
+                                        cwd=self.directory, stdout=full,
+                                        stderr=subprocess.PIPE, text=True)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr,
+                                 f"{program}: standard output: No space left on device\n")
+
+    def test_other_arguments_keep_their_meaning(self):
+        # A flag later on the line is fontload's font file, and the installer still asks
+        # for the drive; the showcase refuses what it does not know.
+        session = TmuxSession([os.path.join(BIN, "fontload"), "cp437.fnt", "--help"],
+                              cwd=self.directory)
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("No Font file found!")
+        self.assertEqual(session.wait_exit(), 1)
+
+        session = TmuxSession([os.path.join(BIN, "installer"), "--helpme"],
+                              cwd=self.directory, env=dict(os.environ, COMSPEC=os.path.join(
+                                  BIN, "command")))
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("Enter Destination drive:")
+        session.send_keys("q", "Enter")
+        self.assertEqual(session.wait_exit(), 1)
+
+        for arguments, complaint in ((["--helpme"], "no such option"),
+                                     (["A.TXT", "B.TXT"], "one file at most")):
+            with self.subTest(arguments=arguments):
+                status, out, err = self.run_in_terminal("showcase", *arguments)
+                self.assertEqual((status, out), (1, ""))
+                self.assertEqual(err, f"showcase: {complaint}; see showcase --help\n")
+                self.empty_directory()
+
+
+if __name__ == "__main__":
+    unittest.main()
