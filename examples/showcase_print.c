@@ -20,6 +20,7 @@ enum {
     PAPER_ATTRIBUTE = 0x70, /* black on light grey */
     MONEY_SIZE = 48,        /* room for any long */
     LINE_SIZE = 80,
+    EXPLANATION_LINES = 4,
     /* Code page 437 box characters of the invoice's table. */
     DOUBLE_T_RIGHT = 199, /* ╟ */
     DOUBLE_T_LEFT = 182,  /* ╢ */
@@ -143,7 +144,7 @@ static const struct {
 };
 enum { STATUS_BIT_COUNT = sizeof status_bits / sizeof status_bits[0] };
 
-/* The bits of a status byte in words: "time-out, I/O error". */
+/* The bits of a status byte in words: "time-out, I/O error." */
 static void name_status_bits(char *text, size_t size, int status) {
     int i;
     text[0] = '\0';
@@ -153,12 +154,12 @@ static void name_status_bits(char *text, size_t size, int status) {
             snprintf(text + used, size - used, "%s%s", used ? ", " : "", status_bits[i].name);
         }
     }
+    strncat(text, ".", size - strlen(text) - 1);
 }
 
-/* What `print_page`'s result means, in up to three lines; returns how many. */
-static int16_t explain_print_result(char lines[3][LINE_SIZE], int16_t result) {
+/* What `print_page`'s result means, in up to EXPLANATION_LINES lines; returns how many. */
+static int16_t explain_print_result(char lines[EXPLANATION_LINES][LINE_SIZE], int16_t result) {
     const int printer = printer_port + 1;
-    char bits[LINE_SIZE];
     if (result == 0) {
         snprintf(lines[0], LINE_SIZE, "Printed: the page went to printer %d (result 0).", printer);
         return 1;
@@ -168,29 +169,29 @@ static int16_t explain_print_result(char lines[3][LINE_SIZE], int16_t result) {
         snprintf(lines[1], LINE_SIZE, "the printer time-out (result 3).");
         return 2;
     }
-    name_status_bits(bits, sizeof bits, result);
-    snprintf(lines[0], LINE_SIZE, "Printer %d answered with status byte %02Xh: %s.", printer,
-             (unsigned)result, bits);
+    snprintf(lines[0], LINE_SIZE, "Printer %d answered with status byte %02Xh:", printer,
+             (unsigned)result);
+    name_status_bits(lines[1], LINE_SIZE, result);
     if ((result & (PRINTER_TIME_OUT | PRINTER_IO_ERROR)) == (PRINTER_TIME_OUT | PRINTER_IO_ERROR)) {
-        snprintf(lines[1], LINE_SIZE, "No printer is attached as printer %d. Name one with",
+        snprintf(lines[2], LINE_SIZE, "No printer is attached as printer %d. Name one with",
                  printer);
-        snprintf(lines[2], LINE_SIZE, "TEXTWIN_PRINTERS, for example \"%d=file:/tmp/page.txt\".",
+        snprintf(lines[3], LINE_SIZE, "TEXTWIN_PRINTERS, for example \"%d=file:/tmp/page.txt\".",
                  printer);
-        return 3;
+        return 4;
     }
     if (result & PRINTER_OUT_OF_PAPER) {
-        snprintf(lines[1], LINE_SIZE, "It is out of paper, or its queue is stopped.");
+        snprintf(lines[2], LINE_SIZE, "It is out of paper, or its queue is stopped.");
     } else {
-        snprintf(lines[1], LINE_SIZE,
+        snprintf(lines[2], LINE_SIZE,
                  "The printer failed: it is gone, refuses jobs, or its disk is full.");
     }
-    snprintf(lines[2], LINE_SIZE, "Nothing after the failing character was sent.");
-    return 3;
+    snprintf(lines[3], LINE_SIZE, "Nothing after the failing character was sent.");
+    return 4;
 }
 
 static void print_invoice(void) {
-    char lines[3][LINE_SIZE];
-    const char *shown[3] = {lines[0], lines[1], lines[2]};
+    char lines[EXPLANATION_LINES][LINE_SIZE];
+    const char *shown[EXPLANATION_LINES] = {lines[0], lines[1], lines[2], lines[3]};
     const int16_t count = explain_print_result(lines, print_page());
     show_message(PAGE_WINDOW_SLOT, "Print", shown, count);
 }

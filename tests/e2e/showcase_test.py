@@ -380,11 +380,11 @@ class showcase_test(unittest.TestCase):
     def test_a_print_that_fails_is_explained(self):
         cases = [
             ("2=file:" + os.path.join(self.directory, "other.txt"),
-             ["Printer 1 answered with status byte 09h: time-out, I/O error.",
+             ["Printer 1 answered with status byte 09h:", "time-out, I/O error.",
               "No printer is attached as printer 1. Name one with",
               'TEXTWIN_PRINTERS, for example "1=file:/tmp/page.txt".']),
             ("1=file:/dev/full",
-             ["Printer 1 answered with status byte 08h: I/O error.",
+             ["Printer 1 answered with status byte 08h:", "│ I/O error.",
               "The printer failed: it is gone, refuses jobs, or its disk is full."]),
         ]
         for printers, explanation in cases:
