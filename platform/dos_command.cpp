@@ -262,8 +262,9 @@ int dos_run_command(const char *line) {
     if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
         return -1;
     }
+    // Not shown first: the front end paints only when the program waits for a key or the
+    // clock, or ends, so a run of commands costs the terminal nothing between them.
     platform::front_end &front = platform::active_front_end();
-    front.show();
     front.hand_over();
     std::fflush(nullptr); // what the program wrote comes before what the child writes
     platform::dos::settle_streams();

@@ -4,8 +4,9 @@
 // what it shows: video memory starts blank in light grey (or, on a Linux virtual console
 // whose screen can be read, as that screen), the cursor where the terminal reports it, and
 // only cells the program changes are ever written. Before every wait the changes go out
-// in one write (terminal_renderer). A terminal smaller than 80 x 25 shows a one-line
-// request to enlarge it, and the program waits for that; a resize paints everything again.
+// in one write (terminal_renderer); a program that has changed nothing writes nothing. A
+// terminal too small for the cells to be written shows a one-line request to enlarge it,
+// and the program waits for that; a resize paints everything again.
 #include "platform/front_end.h"
 
 #include "platform/abort_cleanup.h"
@@ -157,13 +158,16 @@ class terminal_front_end final : public front_end {
         terminal_device::enter_raw_mode();
         video_state &screen = video();
         const bool from_console = read_virtual_console(tty_, screen);
-        const auto at = ask_cursor();
-        if (at && !from_console) {
-            screen.cursor_column = std::clamp(at->column, 1, columns);
-            screen.cursor_row = std::clamp(at->row, 1, rows);
+        start_cursor_ = ask_cursor();
+        if (start_cursor_ && !from_console) {
+            screen.cursor_column = std::clamp(start_cursor_->column, 1, columns);
+            screen.cursor_row = std::clamp(start_cursor_->row, 1, rows);
         }
-        renderer_.start(screen.cells, at ? at->column : 0, at ? at->row : 0, from_console);
-        fits_ = terminal_fits();
+        renderer_.start(screen.cells, start_cursor_ ? start_cursor_->column : 0,
+                        start_cursor_ ? start_cursor_->row : 0, from_console);
+        learn_size();
+        start_ = screen;
+        as_found_ = screen;
     }
 
     static terminal_front_end &instance() {
@@ -172,23 +176,21 @@ class terminal_front_end final : public front_end {
         return *front;
     }
 
+    // A program that has changed nothing since the terminal was found as it is (at the start,
+    // or after a child process) shows nothing and never waits for a larger terminal; one
+    // whose changes lie within the terminal shows them whatever the terminal's size.
     void show() override {
         if (tty_ < 0 || handed_over_ || finished_) {
             return;
         }
         take_events();
-        while (!fits_) {
+        if (untouched()) {
+            return;
+        }
+        while (!renderer_.fits(video(), width_, height_)) {
             wait_for_enlargement();
         }
-        output_.clear();
-        if (clear_first_) {
-            output_ += "\x1b[0m\x1b[H\x1b[2J";
-            clear_first_ = false;
-        }
-        renderer_.update(video(), output_);
-        write_all(tty_, output_);
-        terminal_device::set_exit_cursor(std::clamp(video().cursor_column, 1, columns),
-                                         std::clamp(video().cursor_row, 1, rows));
+        paint();
     }
 
     bool next_key(key_event &key, bool wait) override {
@@ -272,8 +274,9 @@ class terminal_front_end final : public front_end {
         terminal_device::leave_raw_mode();
     }
 
-    // What the child left on the screen cannot be read back: video memory is blank, the
-    // cursor where the terminal has it, and the next show writes every cell.
+    // What the child left on the screen cannot be read back: video memory is blank and the
+    // cursor where the terminal has it. The terminal keeps what the child left until the
+    // program changes something; then every cell is written.
     void take_back() override {
         blank_video_cells();
         if (tty_ < 0) {
@@ -281,12 +284,16 @@ class terminal_front_end final : public front_end {
         }
         terminal_device::enter_raw_mode();
         handed_over_ = false;
-        if (const auto at = ask_cursor()) {
+        const auto at = ask_cursor();
+        if (at) {
             video().cursor_column = std::clamp(at->column, 1, columns);
             video().cursor_row = std::clamp(at->row, 1, rows);
         }
         renderer_.forget();
-        fits_ = terminal_fits();
+        learn_size();
+        as_found_ = video();
+        start_cursor_.reset(); // the screen is the child's now, not the one the program found
+        terminal_device::set_exit_cursor(0, 0, at && at->column != 1);
     }
 
     void load_font(std::span<const uint8_t> glyphs, int bytes_per_glyph, int /*block*/, int first,
@@ -325,18 +332,26 @@ class terminal_front_end final : public front_end {
         int row;
     };
 
-    // The cursor stays where the program left it, so that the shell goes on from there. A
-    // terminal still too small keeps its request: the end does not wait for a resize.
+    // The cursor stays where the program left it, on a fresh line when it is inside one, so
+    // that the shell goes on below what the program wrote. A program that has put back every
+    // cell it changed (a message shown and taken away) leaves the cursor where the terminal
+    // had it, on the next line when the program moved its cursor. A terminal still too small
+    // keeps its request: the end does not wait for a resize.
     void restore_terminal() {
         if (tty_ < 0 || finished_ || handed_over_) {
             return;
         }
         take_events();
-        if (fits_) {
-            show();
+        if (!untouched() && renderer_.fits(video(), width_, height_)) {
+            paint();
         }
         finished_ = true;
-        terminal_device::leave_raw_mode();
+        if (!untouched() && start_cursor_ && video().cells == start_.cells) {
+            const bool moved = video().cursor_column != start_.cursor_column ||
+                               video().cursor_row != start_.cursor_row;
+            terminal_device::set_exit_cursor(start_cursor_->column, start_cursor_->row, moved);
+        }
+        terminal_device::leave_at_end();
     }
 
     // Asks the terminal where its cursor is; keys typed meanwhile are kept.
@@ -387,25 +402,61 @@ class terminal_front_end final : public front_end {
         }
     }
 
+    // Whether video memory and the cursor are still as the terminal was found; the first
+    // change ends that for good (until the next child process).
+    bool untouched() {
+        if (as_found_ && !same_screen(*as_found_, video())) {
+            as_found_.reset();
+        }
+        return as_found_.has_value();
+    }
+
+    static bool same_screen(const video_state &a, const video_state &b) {
+        return a.cells == b.cells && a.cursor_column == b.cursor_column &&
+               a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
+               a.cursor_end == b.cursor_end;
+    }
+
+    // Sends the changes in one write. The end of the program leaves the cursor where the
+    // program has it now, and a signal clears the screen once the program has covered all
+    // of it.
+    void paint() {
+        output_.clear();
+        if (clear_first_) {
+            output_ += "\x1b[0m\x1b[H\x1b[2J";
+            clear_first_ = false;
+        }
+        renderer_.update(video(), output_);
+        if (output_.empty()) {
+            return;
+        }
+        write_all(tty_, output_);
+        const int column = std::clamp(video().cursor_column, 1, columns);
+        terminal_device::set_exit_cursor(column, std::clamp(video().cursor_row, 1, rows),
+                                         column != 1);
+        terminal_device::set_clear_at_signal_end(renderer_.covers_screen());
+    }
+
     bool escape_timed_out() const {
         return steady::now() - last_input_ >= std::chrono::milliseconds(escape_timeout_ms);
     }
 
-    bool terminal_fits() {
+    void learn_size() {
         winsize size{};
         if (::ioctl(tty_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-            return true; // a terminal that does not tell its size is taken as large enough
+            width_ = columns; // a terminal that does not tell its size is taken as large enough
+            height_ = rows;
+            return;
         }
         width_ = size.ws_col;
         height_ = size.ws_row;
-        return width_ >= columns && height_ >= rows;
     }
 
     // A resize or a continue after a stop: what the terminal shows is no longer known.
     void take_events() {
         const terminal_device::events happened = terminal_device::take_events();
         if (happened.resized) {
-            fits_ = terminal_fits();
+            learn_size();
             clear_first_ = true;
         }
         if (happened.resized || happened.continued) {
@@ -448,7 +499,13 @@ class terminal_front_end final : public front_end {
     key_decoder decoder_;
     steady::time_point last_input_ = steady::now();
     std::string output_;
-    bool fits_ = true;
+    // The screen and the cursor as the program found them at its start, and where the
+    // terminal had its cursor then (while no child process has run since).
+    video_state start_{};
+    std::optional<position> start_cursor_;
+    // The screen as the terminal was last found (at the start or after a child process),
+    // while the program has changed nothing since.
+    std::optional<video_state> as_found_;
     bool clear_first_ = false;
     // A cursor position report was asked for and has not come yet.
     bool report_overdue_ = false;

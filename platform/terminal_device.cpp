@@ -32,14 +32,22 @@ std::array<int, 2> event_pipe{-1, -1};
 constexpr std::string_view raw_text = "\x1b[?7l"; // autowrap off
 
 // The restore text: CAN ends any sequence a signal cut short, then the colours are reset,
-// the cursor placed and shown, autowrap switched on. Two copies, so that a handler always
-// finds a complete one while the other is being rewritten.
+// the cursor placed and shown, autowrap switched on; and whether the end of the program goes
+// on to a fresh line after it. Two copies, so that a handler always finds a complete one
+// while the other is being rewritten.
 struct restore_text {
     std::array<char, 48> bytes;
     size_t length;
+    bool fresh_line;
 };
 std::array<restore_text, 2> restore_texts;
 volatile sig_atomic_t current_restore = 0;
+
+// What the end of the program adds to the restore text. The clear comes after the colours
+// were reset, so the screen is cleared in the terminal's own colours.
+constexpr std::string_view fresh_line_text = "\r\n";
+constexpr std::string_view clear_screen_text = "\x1b[H\x1b[2J";
+volatile sig_atomic_t clear_at_signal_end = 0;
 
 // Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be
 // caught): those sent from outside, which stay ignored when the program was started with
@@ -78,12 +86,21 @@ void apply_raw() {
     raw_now = 1;
 }
 
-void apply_restore() {
+// Why the terminal is restored: for a while (a child process, a stop), or for good, the
+// restore text then getting its ending.
+enum class restore_for { a_while, the_end, a_signal_end };
+
+void apply_restore(restore_for why = restore_for::a_while) {
     if (!raw_now) {
         return;
     }
     const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
     write_all(tty_fd, text.bytes.data(), text.length);
+    if (why == restore_for::a_signal_end && clear_at_signal_end) {
+        write_all(tty_fd, clear_screen_text.data(), clear_screen_text.size());
+    } else if (why != restore_for::a_while && text.fresh_line) {
+        write_all(tty_fd, fresh_line_text.data(), fresh_line_text.size());
+    }
     ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
     raw_now = 0;
 }
@@ -108,7 +125,7 @@ void die_by(int signal) {
 
 void on_terminating_signal(int signal) {
     const int saved_errno = errno;
-    apply_restore();
+    apply_restore(restore_for::a_signal_end);
     remove_abort_files();
     silence_speaker_on_abort();
     die_by(signal);
@@ -146,7 +163,7 @@ void on_resize(int) {
 
 void restore_at_exit() {
     raw_wanted = 0;
-    apply_restore();
+    apply_restore(restore_for::the_end);
 }
 
 // Handlers for signals the program was started with ignored (nohup, a background job of
@@ -247,7 +264,7 @@ int open() {
     raw_modes.c_cflag |= CS8;
     raw_modes.c_cc[VMIN] = 1;
     raw_modes.c_cc[VTIME] = 0;
-    set_exit_cursor(1, 1);
+    set_exit_cursor(0, 0, false);
     install_handlers();
     return tty_fd;
 }
@@ -264,16 +281,31 @@ void leave_raw_mode() {
     apply_restore();
 }
 
-void set_exit_cursor(int column, int row) {
+void leave_at_end() {
+    const handlers_held held;
+    raw_wanted = 0;
+    apply_restore(restore_for::the_end);
+}
+
+void set_exit_cursor(int column, int row, bool fresh_line) {
     const size_t next = current_restore == 0 ? 1 : 0;
     restore_text &text = restore_texts[next];
     text.length = 0;
-    append(text, "\x18\x1b[0m\x1b[");
-    append_number(text, row);
-    append(text, ";");
-    append_number(text, column);
-    append(text, "H\x1b[?25h\x1b[?7h");
+    append(text, "\x18\x1b[0m");
+    if (column > 0) {
+        append(text, "\x1b[");
+        append_number(text, row);
+        append(text, ";");
+        append_number(text, column);
+        append(text, "H");
+    }
+    append(text, "\x1b[?25h\x1b[?7h");
+    text.fresh_line = fresh_line;
     current_restore = static_cast<sig_atomic_t>(next);
+}
+
+void set_clear_at_signal_end(bool clear) {
+    clear_at_signal_end = clear ? 1 : 0;
 }
 
 int events_fd() {

@@ -30,10 +30,20 @@ int open();
 // Raw mode, autowrap off.
 void enter_raw_mode();
 // The modes the terminal had when the program started, colours reset, the cursor shown
-// and at the place last given to `set_exit_cursor`, autowrap on.
+// and at the place last given to `set_exit_cursor`, autowrap on: the terminal as a child
+// process gets it.
 void leave_raw_mode();
-// Where the cursor is left when the terminal is restored (1-based).
-void set_exit_cursor(int column, int row);
+// The end of the program: `leave_raw_mode` and then the ending that `set_exit_cursor` and
+// `set_clear_at_signal_end` prepared. A signal that ends the program does the same.
+void leave_at_end();
+// Where the cursor is left when the terminal is restored (1-based; column 0 leaves it
+// where it is), and whether the end of the program then moves it to the start of the next
+// line, so that the shell's prompt does not go on inside a line the program wrote.
+void set_exit_cursor(int column, int row, bool fresh_line);
+// Whether a signal that ends the program clears the screen, in the terminal's own colours:
+// for a program that made the whole screen its own, so that the shell's prompt does not
+// appear inside what the program left.
+void set_clear_at_signal_end(bool clear);
 
 // Readable when the terminal changed size or the program was continued after a stop.
 int events_fd();

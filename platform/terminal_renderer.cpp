@@ -77,6 +77,7 @@ void terminal_renderer::start(const screen_cells &cells, int column, int row,
     } else {
         on_screen_.reset();
     }
+    written_.reset();
     repaint_ = false;
     column_ = column;
     row_ = row;
@@ -93,12 +94,28 @@ void terminal_renderer::forget() {
     cursor_ = visibility::unknown;
 }
 
+bool terminal_renderer::must_write(const video_state &video, int column, int row) const {
+    const size_t at = byte_offset(column, row);
+    return repaint_ || video.cells[at] != shown_[at] || video.cells[at + 1] != shown_[at + 1];
+}
+
+bool terminal_renderer::fits(const video_state &video, int terminal_columns,
+                             int terminal_rows) const {
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            if ((row > terminal_rows || column > terminal_columns) &&
+                must_write(video, column, row)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void terminal_renderer::update(const video_state &video, std::string &out) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            const size_t at = byte_offset(column, row);
-            if (repaint_ || video.cells[at] != shown_[at] ||
-                video.cells[at + 1] != shown_[at + 1]) {
+            if (must_write(video, column, row)) {
                 write_cell(video, column, row, out);
             }
         }
@@ -129,6 +146,7 @@ void terminal_renderer::write_cell(const video_state &video, int column, int row
     shown_[at] = video.cells[at];
     shown_[at + 1] = video.cells[at + 1];
     on_screen_.set(cell_index(column, row));
+    written_.set(cell_index(column, row));
     // Without autowrap the cursor stays on the last column; where exactly is a matter
     // terminals differ on, so it counts as unknown there.
     column_ = column < columns ? column + 1 : 0;

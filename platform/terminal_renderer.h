@@ -42,8 +42,15 @@ class terminal_renderer {
     // Appends to `out` what makes the terminal show `video`: the changed cells, then the
     // cursor placed and shown, or hidden.
     void update(const video_state &video, std::string &out);
+    // Whether every cell the next update of `video` writes lies within the first `columns`
+    // columns and `rows` rows: a terminal of that size can show it.
+    bool fits(const video_state &video, int columns, int rows) const;
+    // Whether every cell has been written since `start`: the terminal shows nothing any more
+    // of what it showed before the program.
+    bool covers_screen() const { return written_.all(); }
 
   private:
+    bool must_write(const video_state &video, int column, int row) const;
     void write_cell(const video_state &video, int column, int row, std::string &out);
     void move_to(const video_state &video, int column, int row, std::string &out);
     std::string horizontal_move(const video_state &video, int from, int column, int row) const;
@@ -52,6 +59,8 @@ class terminal_renderer {
     screen_cells shown_{};
     // Cells the terminal is known to show as `shown_` has them.
     std::bitset<2000> on_screen_;
+    // Cells written since `start`.
+    std::bitset<2000> written_;
     bool repaint_ = false;
     // The terminal's cursor, 1-based; 0 where it is not known.
     int column_ = 0;

@@ -90,12 +90,13 @@ class key_echo_test(unittest.TestCase):
         session.send_keys("q")
         self.assertEqual(session.wait_exit(), 0)
 
-    def test_at_the_end_the_cursor_stays_where_the_program_left_it(self):
+    def test_at_the_end_the_cursor_goes_to_the_line_below_where_the_program_left_it(self):
         session = self.start()
         self.press(session, "q", 1)
         self.assertEqual(session.wait_exit(), 0)
-        # After "Key 1: 1071 flags 00.   " at column 3, row 4 of the window at (10, 5).
-        self.assertEqual(session.cursor(), (12 + 24, 8, True))
+        # After "Key 1: 1071 flags 00.   " at column 3, row 4 of the window at (10, 5), on
+        # row 8: the shell's prompt begins a line of its own.
+        self.assertEqual(session.cursor(), (1, 9, True))
 
     def test_the_terminal_is_restored_on_every_way_out(self):
         ways_out = [  # name, what ends the program, exit status

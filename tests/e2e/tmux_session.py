@@ -104,6 +104,11 @@ class TmuxSession:
         to the file `path`."""
         self._tmux("pipe-pane", "-t", self.target, "cat >> " + shlex.quote(str(path)))
 
+    def set_default_colours(self, style):
+        """The terminal's own colours, as a user's theme sets them: a tmux style such as
+        "fg=black,bg=colour230". Cells in the default colours still read as such."""
+        self._tmux("set-option", "-t", self.target, "window-style", style)
+
     def resize(self, columns, rows):
         self._tmux("resize-window", "-t", self.target, "-x", str(columns), "-y", str(rows))
 
