@@ -1,5 +1,6 @@
 // fontload FILE: loads the font file into the character generator; prints nothing when it
-// succeeds.
+// succeeds. FILE is a DOS path, or a host file named as the shell completes it
+// ("/usr/share/fonts/x.fnt", "fonts/x.fnt").
 #include "fontload/fontload.h"
 
 #include "platform/dos.h"
@@ -13,8 +14,10 @@ const char usage[] =
     "of 4096 bytes, character 0 first, one byte a scan line, whose glyphs replace those of\n"
     "characters 0 to 254. On a Linux virtual console the console's font changes; in a\n"
     "terminal emulator or tmux there is no character generator and nothing changes.\n"
-    "FONTFILE is a DOS path on the drives (CP437.FNT, C:\\FONTS\\CP850.FNT). A file that\n"
-    "cannot be opened or read gets a message on the screen for three seconds.\n"
+    "FONTFILE is a DOS path on the drives (CP437.FNT, C:\\FONTS\\CP850.FNT), or a host file\n"
+    "named with a \"/\" (/usr/local/share/fonts/cp437.fnt, fonts/cp437.fnt) wherever it\n"
+    "lies. A file that cannot be opened or read gets a message on the screen for three\n"
+    "seconds.\n"
     "\n"
     "Settings (environment):\n"
     "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
@@ -32,6 +35,9 @@ const char usage[] =
 int main(int argc, char **argv) {
     if (const int status = answer_program_flags(argc, argv, "fontload", usage); status >= 0) {
         return status;
+    }
+    if (argc > 1) {
+        argv[1] = dos_user_file(argv[1]);
     }
     dos_exit(fontload_main(argc, argv));
 }

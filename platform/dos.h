@@ -171,8 +171,31 @@ int dos_run_command(const char *line);
 
 /* Waits a number of milliseconds. */
 void dos_delay(unsigned milliseconds);
-/* Ends the program; the front end restores the terminal first. */
+/* Ends the program; the front end restores the terminal first, and then the lines of
+ * `dos_say_at_exit` go to standard error. */
 __attribute__((noreturn)) void dos_exit(int status);
+
+/* Host terms, for what a program tells the user's shell once its screen is gone. */
+
+/* A line for the user's shell: written to standard error, in the order given, when the
+ * program ends through `dos_exit`, after the terminal is restored. */
+void dos_say_at_exit(const char *line);
+/* The host path of a DOS path ("C:\TC" is "/home/u/dos/TC"), components that do not exist
+ * yet named as they would be made. 0, or a DOS error number: DOS_INVALID_DRIVE for a drive
+ * that maps nowhere, DOS_PATH_NOT_FOUND also when the path does not fit `size`. */
+int dos_host_path(const char *dos_path, char *buffer, size_t size);
+/* For a drive letter that maps nowhere: 1 and, in `buffer` (cut to `size`), a sentence that
+ * names the setting that maps drives, the map in use and an example with the letter in it.
+ * 0 and nothing written for a drive that is mapped. */
+int dos_drive_hint(char letter, char *buffer, size_t size);
+
+/* The user's own file argument, as typed at the shell: an existing host file named by an
+ * absolute path, or a relative one with a "/" in it, is that host file wherever it lies, and
+ * the DOS path returned reaches it: through the drive that holds it, else through the last
+ * free drive letter, which is mapped to the file's directory. Anything else is a DOS path and
+ * comes back as it is. The result lives until the program ends. For arguments of the user
+ * only: command lines that come from scripts keep to the drives. */
+char *dos_user_file(const char *argument);
 
 /* Files that must not outlive the program: removed when a signal ends it (see
  * abort_cleanup.h). Up to 16 files at a time. */

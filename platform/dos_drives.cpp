@@ -27,9 +27,10 @@
 
 namespace platform::dos {
 
+const char *const drive_map_setting = "TEXTWIN_DRIVES";
+
 namespace {
 
-constexpr const char *drives_variable = "TEXTWIN_DRIVES";
 constexpr int drive_count = 26;
 constexpr int drive_c = 2;
 
@@ -162,28 +163,38 @@ std::vector<std::string> dos_components(std::string_view relative) {
     return components;
 }
 
-// Makes the drive whose root holds `directory` (the innermost one) current, with
-// `directory` as its current directory. False when no drive holds it.
-bool make_current(drive_map &map, const std::string &directory) {
-    int best = -1;
-    std::string best_relative;
+// The drive whose root holds the canonical host path `path` (the innermost one), and the
+// part of `path` below its root.
+struct drive_place {
+    int drive;
+    std::string relative;
+};
+
+std::optional<drive_place> innermost_drive(const drive_map &map, const std::string &path) {
+    std::optional<drive_place> best;
     for (int d = 0; d < drive_count; ++d) {
         const std::string &root = map.drives[static_cast<size_t>(d)].root;
         if (root.empty()) {
             continue;
         }
-        const std::optional<std::string> relative = below(root, directory);
+        const std::optional<std::string> relative = below(root, path);
         if (relative &&
-            (best < 0 || root.size() > map.drives[static_cast<size_t>(best)].root.size())) {
-            best = d;
-            best_relative = *relative;
+            (!best || root.size() > map.drives[static_cast<size_t>(best->drive)].root.size())) {
+            best = drive_place{d, *relative};
         }
     }
-    if (best < 0) {
+    return best;
+}
+
+// Makes the drive whose root holds `directory` (the innermost one) current, with
+// `directory` as its current directory. False when no drive holds it.
+bool make_current(drive_map &map, const std::string &directory) {
+    const std::optional<drive_place> place = innermost_drive(map, directory);
+    if (!place) {
         return false;
     }
-    map.current = best;
-    map.drives[static_cast<size_t>(best)].current = dos_components(best_relative);
+    map.current = place->drive;
+    map.drives[static_cast<size_t>(place->drive)].current = dos_components(place->relative);
     return true;
 }
 
@@ -204,7 +215,7 @@ std::string map_text(const drive_map &map) {
 }
 
 void publish(const drive_map &map) {
-    ::setenv(drives_variable, map_text(map).c_str(), 1);
+    ::setenv(drive_map_setting, map_text(map).c_str(), 1);
 }
 
 // As DOS sets COMSPEC at boot: the interpreter built beside the running program.
@@ -227,10 +238,10 @@ void default_comspec() {
 drive_state state_from_environment() {
     drive_state state;
     const std::string start = current_working_directory();
-    const char *setting = std::getenv(drives_variable);
+    const char *setting = std::getenv(drive_map_setting);
     const std::string complaint = parse_map(setting ? setting : "", state.map);
     if (!complaint.empty()) {
-        state.start_error = std::string(drives_variable) + ": " + complaint;
+        state.start_error = std::string(drive_map_setting) + ": " + complaint;
         return state;
     }
     drive &c = state.map.drives[drive_c];
@@ -239,7 +250,7 @@ drive_state state_from_environment() {
     }
     if (!make_current(state.map, start)) {
         state.start_error = "the start directory " + start + " lies on no drive (" +
-                            drives_variable + "=" + map_text(state.map) + ")";
+                            drive_map_setting + "=" + map_text(state.map) + ")";
         return state;
     }
     publish(state.map);
@@ -454,6 +465,34 @@ std::string drive_root(char letter) {
 std::string current_host_directory() {
     const host_path current = resolve(".");
     return current.error == 0 && current.exists ? current.path : std::string();
+}
+
+std::string drive_map_text() {
+    return map_text(state().map);
+}
+
+std::string dos_path_of(const std::string &host) {
+    const std::optional<drive_place> place = innermost_drive(state().map, host);
+    if (!place || place->relative.find('\\') != std::string::npos) {
+        return {};
+    }
+    std::string path = std::string(1, static_cast<char>('A' + place->drive)) + ":\\";
+    for (const char c : place->relative) {
+        path += c == '/' ? '\\' : c;
+    }
+    return path;
+}
+
+char map_free_drive(const std::string &directory) {
+    drive_map &map = state().map;
+    for (int d = drive_count - 1; d >= 0; --d) {
+        if (map.drives[static_cast<size_t>(d)].root.empty()) {
+            map.drives[static_cast<size_t>(d)].root = directory;
+            publish(map);
+            return static_cast<char>('A' + d);
+        }
+    }
+    return 0;
 }
 
 } // namespace platform::dos

@@ -65,6 +65,16 @@ std::string current_host_directory();
 
 std::string upper_case(std::string_view text);
 
+// The drive map as the environment carries it ("C=/a;D=/b"), and the setting's name.
+std::string drive_map_text();
+extern const char *const drive_map_setting;
+// The DOS path of a canonical host path on the innermost drive that holds it ("C:\TC\X.H");
+// empty when no drive holds it or a component holds a backslash, which no DOS path can say.
+std::string dos_path_of(const std::string &host);
+// Maps the last free drive letter (Z first) to a canonical host directory; the letter, or
+// 0 when every letter is taken.
+char map_free_drive(const std::string &directory);
+
 // Takes the first entry off a setting of ";"-separated entries (TEXTWIN_DRIVES,
 // TEXTWIN_PRINTERS), its doubled separators made single.
 std::string next_entry(std::string_view &text);

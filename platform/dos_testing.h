@@ -3,7 +3,9 @@
 #define PLATFORM_DOS_TESTING_H
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::testing {
 
@@ -34,6 +36,10 @@ enum class dos_call { open, read, write, seek, close, create, remove, stat, find
 // EACCES access denied, and so on.
 void inject_fault(dos_call kind, int nth, int host_errno);
 void clear_faults();
+
+// The lines `dos_say_at_exit` has gathered for standard error, and a fresh start of them.
+const std::vector<std::string> &lines_said_at_exit();
+void forget_lines_said_at_exit();
 
 } // namespace platform::testing
 
