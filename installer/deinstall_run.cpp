@@ -3,6 +3,7 @@
 #include "installer/install_script.h"
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
+#include "installer/shell_report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,11 +155,24 @@ bool stays_inside_directory(const char *name) {
 // name is refused too: what is left of it could name another file. The deletion itself
 // holds to the directory with links resolved, which no spelling of the name can show.
 int16_t delete_listed_file(const script_line &name, const char *directory) {
-    if (!build_full_name(directory, name) || !stays_inside_directory(name.text) ||
-        script_line_has_control_byte(&name)) {
+    if (!build_full_name(directory, name)) {
+        note_refused_line(name.text, "the file's path would pass 80 characters");
         return 1;
     }
-    return run_services.delete_file(work_line, directory) == 0 ? 0 : 1;
+    if (!stays_inside_directory(name.text)) {
+        note_refused_line(name.text, "a listed file stays inside its directory");
+        return 1;
+    }
+    if (script_line_has_control_byte(&name)) {
+        note_refused_line(name.text, "no file name holds a control byte");
+        return 1;
+    }
+    const int error = run_services.delete_file(work_line, directory);
+    if (error != 0) {
+        note_deletion_failure(work_line, error);
+        return 1;
+    }
+    return 0;
 }
 
 // Marks the product whose document the line finds in the main path; a name too long to

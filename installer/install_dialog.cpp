@@ -8,6 +8,7 @@
 #include "fields/yes_no_prompt.h"
 #include "installer/deinstall_run.h"
 #include "installer/installer_state.h"
+#include "installer/shell_report.h"
 #include "installer/unpack_run.h"
 #include "platform/keyboard.h"
 #include "windows/menu_templates.h"
@@ -26,6 +27,10 @@ constexpr int16_t dialog_slot = 1;
 constexpr int16_t all_labels = 0; // "Main path:", "Include Path:", "Libary path:"
 constexpr int16_t main_label = 1; // "Main path:" alone
 constexpr int16_t path_width = 50;
+// The paths are shown from column 19 of the dialog up to its right frame at column 71: a
+// longer path is shown cut there, so that it never overwrites the frame.
+constexpr int16_t path_column = 19;
+constexpr int shown_path_width = 71 - path_column;
 // Products from this value on are installed into the main directory alone, without a
 // compiler choice.
 constexpr int16_t main_directory_only = 8;
@@ -93,6 +98,10 @@ void show_path_labels(const char *action_word) {
     draw_hline(199, 196, 182, 5, 75, 13);
 }
 
+void show_path(int16_t row, const char *path) {
+    print_at(path_column, row, "%.*s", shown_path_width, path);
+}
+
 // The include and library directories lie below the destination; with Turbo C++ the
 // main directory is its BIN directory.
 void derive_directories(int16_t compiler_choice) {
@@ -106,8 +115,8 @@ void derive_directories(int16_t compiler_choice) {
     }
     append_path(include_path, "\\INCLUDE");
     append_path(library_path, "\\LIB");
-    print_at(19, 6, "%s", library_path);
-    print_at(19, 5, "%s", include_path);
+    show_path(6, library_path);
+    show_path(5, include_path);
 }
 
 enum class path_outcome { confirmed, declined, field_failed };
@@ -115,14 +124,14 @@ enum class path_outcome { confirmed, declined, field_failed };
 path_outcome ask_destination(const char *action_word, int16_t compiler_choice) {
     for (;;) {
         cursor_on();
-        if (edit_line(main_path, path_template, path_mask, 19, 4, 1, 1) == 1) {
+        if (edit_line(main_path, path_template, path_mask, path_column, 4, 1, 1) == 1) {
             cursor_off();
             hide_window(dialog_slot);
             return path_outcome::field_failed;
         }
         upper_case(main_path);
         derive_directories(compiler_choice);
-        print_at(19, 4, "%s", main_path);
+        show_path(4, main_path);
         print_at(40, 8, "Path Correct Y/N ?");
         if (!ask_yes_no(59, 8, "Y")) {
             restore_screen();
@@ -197,7 +206,10 @@ int16_t install_dialog(const char *drive_letter) {
 
     switch (ask_destination(action_word, compiler_choice)) {
     case path_outcome::field_failed:
+        note_outcome(action_choice, OUTCOME_NO_PATH_FIELD);
+        return 1;
     case path_outcome::declined:
+        note_outcome(action_choice, OUTCOME_NOT_CONFIRMED);
         return 1;
     case path_outcome::confirmed:
         break;
@@ -206,6 +218,7 @@ int16_t install_dialog(const char *drive_letter) {
     restore_screen();
     clear_window(0);
     const int16_t failed = action_choice == 1 ? unpack_run(compiler_choice) : deinstall_run();
+    note_outcome(action_choice, failed == 1 ? OUTCOME_INCOMPLETE : OUTCOME_DONE);
     if (failed == 1) {
         show_failure(action_choice);
         return 1;

@@ -1,12 +1,14 @@
 // The installer: asks for the destination drive, starts the window library there, loads
 // install.sys from the current directory, shows the main screen and runs the dialog once.
 //
-// Exit status: 1 when start-up fails, else the status of the final "cls".
+// Exit status: 1 when start-up fails, else the status of the final "cls". After it, the
+// shell hears in host terms what was installed or removed and where (shell_report).
 #include "installer/installer_main.h"
 
 #include "installer/install_dialog.h"
 #include "installer/installer_state.h"
 #include "installer/script_header.h"
+#include "installer/shell_report.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
@@ -118,6 +120,7 @@ extern "C" int16_t installer_main(void) {
         con_printf("\r\nIvalid drive !");
         dos_exit(1);
     }
+    note_destination_drive(drive_letter);
     init_window(2, 2, 1, drive_letter, 1);
 
     const int32_t length = script_file_length();
@@ -148,6 +151,7 @@ extern "C" int16_t installer_main(void) {
 
     cursor_on();
     end_window();
+    say_outcome(); // written when the program ends, after the screen is cleared
     release_installer_buffers();
     return static_cast<int16_t>(dos_run_command("cls"));
 }

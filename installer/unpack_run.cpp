@@ -3,6 +3,7 @@
 #include "installer/install_script.h"
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
+#include "installer/shell_report.h"
 
 #include <cstdio>
 #include <cstring>
@@ -54,11 +55,21 @@ bool build_unzip_command(const char *archive, const char *directory) {
 
 // 0 when the archive was unpacked; 1 when it was refused or unzip failed.
 int16_t unpack_archive(const script_line &archive, const char *directory) {
-    if (!archive_name_acceptable(archive) || !build_unzip_command(archive.text, directory)) {
+    if (!archive_name_acceptable(archive)) {
+        note_refused_line(archive.text, "an archive is named by one plain file name");
+        return 1;
+    }
+    if (!build_unzip_command(archive.text, directory)) {
+        note_refused_line(archive.text, "its unzip command would pass 80 characters");
         return 1;
     }
     run_services.run_command("cls"); // a clear screen for unzip's output; its result is moot
-    return run_services.run_command(work_line) == 0 ? 0 : 1;
+    const int status = run_services.run_command(work_line);
+    if (status != 0) {
+        note_unpack_failure(archive.text, directory, status);
+        return 1;
+    }
+    return 0;
 }
 
 int16_t unpack_script(int16_t compiler_choice) {

@@ -1,0 +1,137 @@
+#include "installer/shell_report.h"
+
+#include "installer/install_script.h"
+#include "installer/installer_state.h"
+#include "platform/dos.h"
+
+#include <array>
+#include <climits>
+#include <string>
+
+namespace {
+
+constexpr int16_t no_outcome = -1;
+
+struct report_state {
+    int16_t action_choice = 1;
+    int16_t outcome = no_outcome;
+    std::string stop; // where a run stopped, a sentence
+};
+
+report_state report;
+
+struct dos_error_name {
+    int number;
+    const char *name;
+};
+
+// The errors a deletion meets on a host, by name.
+constexpr std::array<dos_error_name, 6> dos_error_names{{
+    {DOS_FILE_NOT_FOUND, "file not found"},
+    {DOS_PATH_NOT_FOUND, "path not found"},
+    {DOS_ACCESS_DENIED, "access denied"},
+    {DOS_INVALID_DRIVE, "invalid drive"},
+    {DOS_LOCK_VIOLATION, "the file is locked by another program"},
+    {DOS_FAIL_ON_CRITICAL, "a device fault"},
+}};
+
+// "C:\TC = /home/u/dos/TC": a DOS path and the host path it stands for.
+std::string place(const char *dos_path) {
+    std::array<char, PATH_MAX> host{};
+    const int error = dos_host_path(dos_path, host.data(), host.size());
+    if (error == DOS_INVALID_DRIVE) {
+        return std::string(dos_path) + " (a drive that maps to no host directory)";
+    }
+    if (error != 0) {
+        return std::string(dos_path) + " (no host path, DOS error " + std::to_string(error) + ")";
+    }
+    return std::string(dos_path) + " = " + host.data();
+}
+
+std::string dos_error_text(int error) {
+    std::string text = "DOS error " + std::to_string(error);
+    for (const dos_error_name &known : dos_error_names) {
+        if (known.number == error) {
+            text += std::string(" (") + known.name + ")";
+        }
+    }
+    return text;
+}
+
+bool installing() {
+    return report.action_choice != 2;
+}
+
+std::string first_line() {
+    const std::string product(product_line);
+    const std::string verb = installing() ? " installed into " : " removed from ";
+    switch (report.outcome) {
+    case OUTCOME_DONE:
+        return product + verb + place(main_path) + ".";
+    case OUTCOME_INCOMPLETE:
+        return product + " not completely" + verb + place(main_path) + ".";
+    case OUTCOME_NOT_CONFIRMED:
+        return product + (installing() ? " not installed: the installation was not confirmed."
+                                       : " not removed: the deinstallation was not confirmed.");
+    default:
+        return product + (installing() ? " not installed" : " not removed") +
+               ": no memory for the path field.";
+    }
+}
+
+// The include and library directories, for the products that have them.
+std::string compiler_paths_line() {
+    return (installing() ? "Headers into " : "Headers removed from ") + place(include_path) +
+           (installing() ? ", libraries into " : ", libraries from ") + place(library_path) + ".";
+}
+
+} // namespace
+
+extern "C" {
+
+void note_destination_drive(const char *drive_letter) {
+    std::array<char, 1024> hint{};
+    if (dos_drive_hint(drive_letter[0], hint.data(), hint.size())) {
+        dos_say_at_exit(hint.data());
+    }
+}
+
+void note_unpack_failure(const char *archive, const char *directory, int status) {
+    const std::string command =
+        "\"unzip -o " + std::string(archive) + " -d " + std::string(directory) + "\"";
+    report.stop = "Archive " + place(archive) + " into " + place(directory) + ": " + command +
+                  (status == -1 ? " could not be started (status -1): the command interpreter "
+                                  "that COMSPEC names is missing."
+                                : " ended with status " + std::to_string(status) + ".");
+}
+
+void note_deletion_failure(const char *path, int dos_error) {
+    report.stop = place(path) + " could not be deleted: " + dos_error_text(dos_error) + ".";
+}
+
+void note_refused_line(const char *line, const char *why) {
+    report.stop = "The script line \"" + std::string(line) + "\" was refused: " + why + ".";
+}
+
+void note_outcome(int16_t action_choice, int16_t outcome) {
+    report.action_choice = action_choice;
+    report.outcome = outcome;
+    if (outcome != OUTCOME_INCOMPLETE) {
+        report.stop.clear();
+    }
+}
+
+void say_outcome(void) {
+    if (report.outcome == no_outcome) {
+        return;
+    }
+    dos_say_at_exit(first_line().c_str());
+    if (report.outcome == OUTCOME_INCOMPLETE && !report.stop.empty()) {
+        dos_say_at_exit(report.stop.c_str());
+    } else if (report.outcome == OUTCOME_DONE && product_has_compiler_paths()) {
+        dos_say_at_exit(compiler_paths_line().c_str());
+    }
+    report = report_state{};
+}
+
+} // extern "C"
