@@ -8,7 +8,8 @@ to the terminal.
 The installation is typed as fast as its screens appear (drive c, a key, 1, 1, Enter on
 C:\\TC, Y, Y, a key), so its time is the program's own plus the polling of the screen. The
 bytes are everything the pane received, less what unzip and cls print themselves (measured by
-running them into a pipe), which leaves what the terminal front end wrote.
+running them into a pipe), which leaves what the terminal front end wrote. The installer's
+standard error (its closing lines, unzip's complaints) goes to /dev/null, not to the pane.
 """
 
 import os
@@ -39,7 +40,8 @@ def fresh_drive(sample, root):
 
 def scripted_install(build, drive, log):
     env = dict(os.environ, COMSPEC=str(build / "bin" / "command"), TEXTWIN_DRIVES=f"C={drive}")
-    session = TmuxSession([str(build / "bin" / "installer")], cwd=drive / "QUARVEL", env=env)
+    session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null', str(build / "bin" / "installer")],
+                          cwd=drive / "QUARVEL", env=env)
     started = time.monotonic()
     session.start()
     try:
