@@ -25,7 +25,8 @@ static const char usage[] =
     "               folder, the project's own README)\n"
     "  Music        the sample music file played; any key stops it\n"
     "  Print        an invoice drawn on the print page, shown and then printed\n"
-    "FILE is a DOS path on the drives (README.md, DOCS\\NOTES.TXT, D:\\TEXT.TXT).\n"
+    "FILE is a DOS path on the drives (README.md, DOCS\\NOTES.TXT, D:\\TEXT.TXT), or a host\n"
+    "file named with a \"/\" (/home/u/notes.txt, docs/notes.txt) wherever it lies.\n"
     "\n"
     "Keys: Up, Down or a digit choose, Enter opens, Esc goes back; Esc on the main\n"
     "menu leaves, with the screen put back. Ctrl-C ends it at any time.\n"
@@ -109,7 +110,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (argc == 2) {
-        file_name = argv[1];
+        file_name = dos_user_file(argv[1]); /* a host path as the shell completes it, too */
     }
 
     con_get_text_info(&start);

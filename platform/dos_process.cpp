@@ -39,8 +39,16 @@ void dos_delay(unsigned milliseconds) {
     front.sleep_ms(milliseconds);
 }
 
+// A line may quote names from files and from the host; a control byte among them would
+// drive the terminal, so it is shown as "?".
 void dos_say_at_exit(const char *line) {
-    exit_lines().emplace_back(line);
+    std::string shown(line);
+    for (char &c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    exit_lines().push_back(shown);
 }
 
 // The lines come after the terminal is restored, so that they stand on lines of their own

@@ -246,11 +246,12 @@ class installer_test(unittest.TestCase):
         self.assertEqual(self.files_in("TC", "LIB"), LIBRARY_FILES)
         with open(self.host("TC", "LIB", "QUARVEL.LIB")) as library:
             self.assertIn("Turbo C build", library.read())
-        lines = session.capture()
-        self.assertTrue(lines[0].startswith("QUARVEL 1.4 installed into C:\\TC = "), lines[0])
-        self.assertEqual("".join(lines[2:]).strip(), "",
-                         "the screen is cleared; below the installer's two lines on standard "
-                         "error nothing shows")
+        # The screen is cleared; the installer's two lines on standard error follow.
+        tc = os.path.realpath(self.host("TC"))
+        said = (f"QUARVEL 1.4 installed into C:\\TC = {tc}. "
+                f"Headers into C:\\TC\\INCLUDE = {tc}/INCLUDE, "
+                f"libraries into C:\\TC\\LIB = {tc}/LIB.")
+        self.assertEqual(session.text().split(), said.split())
 
     def test_turbo_c_plus_plus_installs_into_the_bin_directory(self):
         self.install(compiler="2")

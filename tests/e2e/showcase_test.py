@@ -262,6 +262,22 @@ class showcase_test(unittest.TestCase):
         self.back_to_menu()
         self.leave()
 
+    def test_a_host_path_names_the_file_to_view_wherever_it_lies(self):
+        elsewhere = tempfile.mkdtemp(prefix="showcase-elsewhere-")
+        self.addCleanup(shutil.rmtree, elsewhere, ignore_errors=True)
+        notes = os.path.join(elsewhere, "Notes on the host.txt")
+        with open(notes, "wb") as f:
+            f.write(b"A file on no drive of the program.\r\n")
+        self.start(notes)
+        self.open_page(3)
+        self.wait_for("Wrap long lines")
+        self.keys("Enter")
+        self.wait_for("A file on no drive of the program.")
+        self.keys("Escape")
+        self.wait_for("Cut long lines")
+        self.back_to_menu()
+        self.leave()
+
     def test_a_file_that_cannot_be_read_is_told(self):
         self.start("MISSING.TXT")
         self.open_page(3)

@@ -96,6 +96,15 @@ const report_case report_cases[] = {
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
       "The script line \"-x MAIN.ZIP\" was refused: an archive is named by one plain file "
       "name."}},
+    {"control_bytes_of_a_name_never_reach_the_terminal",
+     header + "###INMAIN\nA\x1b[2JB.ZIP\n###END\n",
+     1,
+     1,
+     {},
+     true,
+     {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
+      "The script line \"A?[2JB.ZIP\" was refused: an archive is named by one plain file "
+      "name."}},
     {"a_deinstallation",
      header + "###MAIN\nA.EXE\n###END\n",
      1,
