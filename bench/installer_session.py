@@ -70,8 +70,9 @@ def direct_unzip(build, drive):
     started = time.monotonic()
     printed = 0
     for archive, directory in ARCHIVES:
-        for command in (["cls"], ["unzip", "-o", str(drive / "QUARVEL" / archive), "-d",
-                                  str(drive / directory)]):
+        # DOS paths, as the installer writes them: the interpreter keeps to the drives.
+        for command in (["cls"], ["unzip", "-o", f"C:\\QUARVEL\\{archive}", "-d",
+                                  "C:\\" + directory.replace("/", "\\")]):
             run = subprocess.run([str(build / "bin" / "command"), "/c", *command],
                                  capture_output=True, check=True, cwd=drive / "QUARVEL",
                                  env=dict(os.environ, TEXTWIN_DRIVES=f"C={drive}"))
