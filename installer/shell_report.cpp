@@ -100,8 +100,8 @@ void note_unpack_failure(const char *archive, const char *directory, int status)
     const std::string command =
         "\"unzip -o " + std::string(archive) + " -d " + std::string(directory) + "\"";
     report.stop = "Archive " + place(archive) + " into " + place(directory) + ": " + command +
-                  (status == -1 ? " could not be started (status -1): the command interpreter "
-                                  "that COMSPEC names is missing."
+                  (status == -1 ? " could not be started (status -1): COMSPEC is not set or "
+                                  "names no command interpreter that starts."
                                 : " ended with status " + std::to_string(status) + ".");
 }
 

@@ -85,8 +85,8 @@ const report_case report_cases[] = {
      false,
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
       "Archive MAIN.ZIP = <C>/MAIN.ZIP into C:\\TC = <C>/TC: \"unzip -o MAIN.ZIP -d C:\\TC\" "
-      "could not be started (status -1): the command interpreter that COMSPEC names is "
-      "missing."}},
+      "could not be started (status -1): COMSPEC is not set or names no command "
+      "interpreter that starts."}},
     {"a_refused_archive_name",
      header + "###INMAIN\n-x MAIN.ZIP\n###END\n",
      1,
