@@ -1,0 +1,153 @@
+# How the library and the programs install: the archives with their public headers, the CMake
+# package (find_package(textwin) and the targets textwin::windows, ...), the pkg-config file
+# textwin.pc, the programs with their man pages, and a Debian package through CPack.
+#
+# Each library and program declares itself in its own folder with textwin_library() or
+# textwin_program(); textwin_package(), at the end of the top CMakeLists.txt, writes the
+# package files for whatever was declared.
+
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(textwin_cmake_destination ${CMAKE_INSTALL_LIBDIR}/cmake/textwin)
+set(textwin_pkgconfig_destination ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# textwin_library(TARGET [INSTALL] [HEADERS header...]): TARGET's users include its headers by
+# their path from the source root ("windows/window_core.h"), in the tree and installed alike.
+# INSTALL makes the library part of the package: the archive libtextwin_TARGET.a, the
+# HEADERS below include/textwin, and the target textwin::TARGET (in the tree an alias, for
+# add_subdirectory). A folder may call it again for the same target to add headers. Host
+# libraries the target links reach the package's users too: an imported target of
+# find_package(X) as X::X, or a plain library name such as m.
+function(textwin_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 LIBRARY "INSTALL" "" "HEADERS")
+  target_sources(${target} PUBLIC FILE_SET HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}
+                 FILES ${LIBRARY_HEADERS})
+  get_property(installed GLOBAL PROPERTY textwin_libraries)
+  if(NOT LIBRARY_INSTALL OR target IN_LIST installed)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY textwin_libraries ${target})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME textwin_${target})
+  add_library(textwin::${target} ALIAS ${target})
+  install(TARGETS ${target} EXPORT textwin_targets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textwin)
+endfunction()
+
+# textwin_program(TARGET MAN_PAGE): the program installs into bin, beside the others (they
+# find the command interpreter beside themselves), and its man page into section 1.
+function(textwin_program target man_page)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+
+# The linker flag for a library that a link line names: -lNAME for a plain name or a path
+# to libNAME.so or libNAME.a, a flag as it is.
+function(textwin_link_flag item result)
+  if(item MATCHES "^-")
+    set(flag ${item})
+  elseif(item MATCHES "/lib([^/]+)\\.(so|a)[.0-9]*$")
+    set(flag -l${CMAKE_MATCH_1})
+  else()
+    set(flag -l${item})
+  endif()
+  set(${result} ${flag} PARENT_SCOPE)
+endfunction()
+
+# The host libraries that the installed libraries link, as the packages a CMake user must
+# find (`packages`) and as linker flags for pkg-config (`flags`), and the installed
+# libraries' own link options as pkg-config flags (`options`).
+function(textwin_host_links libraries packages flags options)
+  set(found_packages "")
+  set(found_flags "")
+  set(found_options "")
+  foreach(library IN LISTS libraries)
+    get_target_property(links ${library} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      if(NOT link OR link IN_LIST libraries OR link MATCHES "^::@")
+        continue()
+      endif()
+      if(NOT TARGET ${link})
+        textwin_link_flag(${link} flag)
+        list(APPEND found_flags ${flag})
+        continue()
+      endif()
+      get_target_property(imported ${link} IMPORTED)
+      if(NOT imported OR NOT link MATCHES "^([^:]+)::")
+        message(FATAL_ERROR "textwin::${library} links ${link}, which is not part of "
+                            "the package: declare it with textwin_library(INSTALL)")
+      endif()
+      list(APPEND found_packages ${CMAKE_MATCH_1})
+      get_target_property(location ${link} IMPORTED_LOCATION)
+      get_target_property(interface ${link} INTERFACE_LINK_LIBRARIES)
+      foreach(item IN LISTS location interface)
+        if(item)
+          textwin_link_flag(${item} flag)
+          list(APPEND found_flags ${flag})
+        endif()
+      endforeach()
+    endforeach()
+    get_target_property(link_options ${library} INTERFACE_LINK_OPTIONS)
+    foreach(option IN LISTS link_options)
+      if(option)
+        string(REGEX REPLACE "^LINKER:" "-Wl," option ${option})
+        list(APPEND found_options ${option})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found_packages)
+  list(REMOVE_DUPLICATES found_flags)
+  list(REMOVE_DUPLICATES found_options)
+  set(${packages} ${found_packages} PARENT_SCOPE)
+  set(${flags} ${found_flags} PARENT_SCOPE)
+  set(${options} ${found_options} PARENT_SCOPE)
+endfunction()
+
+# The package files for the libraries declared so far, and CPack's Debian package.
+function(textwin_package)
+  get_property(libraries GLOBAL PROPERTY textwin_libraries)
+  textwin_host_links("${libraries}" packages host_flags link_options)
+
+  # find_package(textwin): the targets, and the host packages they need found first.
+  install(EXPORT textwin_targets NAMESPACE textwin:: FILE textwinTargets.cmake
+          DESTINATION ${textwin_cmake_destination})
+  set(find_dependencies "")
+  foreach(package IN LISTS packages)
+    string(APPEND find_dependencies "find_dependency(${package})\n")
+  endforeach()
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/textwinConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/textwinConfig.cmake INSTALL_DESTINATION ${textwin_cmake_destination})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/textwinConfigVersion.cmake
+                                   COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/textwinConfig.cmake
+                ${PROJECT_BINARY_DIR}/textwinConfigVersion.cmake
+          DESTINATION ${textwin_cmake_destination})
+
+  # pkg-config: every archive in one group, so that their order does not matter (the window
+  # core and the utilities use each other, the platform calls the front end), then the host
+  # libraries and the C++ run-time for a program linked as C. The prefix is found from the
+  # file's own place, so that the package works wherever it is installed or unpacked.
+  file(RELATIVE_PATH pc_prefix /prefix/${textwin_pkgconfig_destination} /prefix)
+  string(REGEX REPLACE "/$" "" pc_prefix ${pc_prefix})
+  set(pc_libraries ${link_options} -Wl,--start-group)
+  foreach(library IN LISTS libraries)
+    list(APPEND pc_libraries -ltextwin_${library})
+  endforeach()
+  list(APPEND pc_libraries -Wl,--end-group ${host_flags} -lstdc++ -lm)
+  list(JOIN pc_libraries " " pc_libraries)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/textwin.pc.in ${PROJECT_BINARY_DIR}/textwin.pc
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/textwin.pc DESTINATION ${textwin_pkgconfig_destination})
+
+  # cpack -G DEB: the programs, the libraries and their package files, installed into /usr.
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME textwin)
+  set(CPACK_PACKAGE_CONTACT "textwin developers")
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  # The installer unpacks its archives with unzip; the rest the programs' libraries name.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS unzip)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  include(CPack)
+endfunction()
