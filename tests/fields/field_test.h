@@ -38,6 +38,11 @@ struct case_name {
     }
 };
 
+// Names a test of a failed allocation after the request that fails (1 the first).
+inline std::string allocation_name(const ::testing::TestParamInfo<int> &param) {
+    return "allocation_" + std::to_string(param.param);
+}
+
 class field_test : public headless_test {
   protected:
     void SetUp() override {

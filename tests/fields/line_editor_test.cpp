@@ -342,6 +342,10 @@ struct class_case {
     const char *accepted;
 };
 
+void PrintTo(const class_case &c, std::ostream *out) {
+    *out << "mask '" << c.mask << "'";
+}
+
 constexpr std::string_view probe_keys = " !\"#+-.0789AEFGNTYZaefgntyz}~\x82";
 
 const class_case class_cases[] = {
@@ -398,7 +402,8 @@ TEST_P(edit_line_memory_test, a_failed_allocation_shows_and_changes_nothing) {
     EXPECT_EQ(keys_left(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(each_buffer, edit_line_memory_test, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(each_buffer, edit_line_memory_test, ::testing::Values(1, 2),
+                         allocation_name);
 
 struct refused_case {
     const char *name;

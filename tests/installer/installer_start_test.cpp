@@ -45,6 +45,10 @@ struct refused_start {
     const char *message;
 };
 
+void PrintTo(const refused_start &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class refused_starts : public installer_start,
                        public ::testing::WithParamInterface<refused_start> {};
 

@@ -38,6 +38,10 @@ struct header_case {
     int16_t mask;
 };
 
+void PrintTo(const header_case &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class header_cases : public script_header, public ::testing::WithParamInterface<header_case> {};
 
 TEST_P(header_cases, takes_lines_two_and_three) {

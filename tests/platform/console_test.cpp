@@ -19,6 +19,10 @@ struct output_case {
     int cursor_x, cursor_y;
 };
 
+void PrintTo(const output_case &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class console_output : public console_test, public ::testing::WithParamInterface<output_case> {};
 
 TEST_P(console_output, writes_inside_the_window) {
@@ -85,6 +89,10 @@ struct window_case {
     int left, top, right, bottom;
     bool accepted;
 };
+
+void PrintTo(const window_case &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class console_set_window : public console_test,
                            public ::testing::WithParamInterface<window_case> {};

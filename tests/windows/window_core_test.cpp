@@ -209,6 +209,10 @@ struct swap_failure {
     const char *message;
 };
 
+void PrintTo(const swap_failure &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class swap_file_failures : public window_core_test,
                            public ::testing::WithParamInterface<swap_failure> {};
 
@@ -274,6 +278,10 @@ struct refusal_case {
     int16_t error;
 };
 
+void PrintTo(const refusal_case &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class refused_files : public block_io_test, public ::testing::WithParamInterface<refusal_case> {};
 
 TEST_P(refused_files, fail_with_the_dos_error) {
@@ -300,6 +308,10 @@ struct fault_case {
     int host_errno;
     int16_t error;
 };
+
+void PrintTo(const fault_case &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class device_faults : public block_io_test, public ::testing::WithParamInterface<fault_case> {};
 

@@ -6,6 +6,7 @@
 #include "windows/window_core.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -82,6 +83,10 @@ struct shadow_case {
     std::array<int16_t, 4> window{5, 5, 75, 16}; // left, top, right, bottom
 };
 
+void PrintTo(const shadow_case &c, std::ostream *out) {
+    *out << c.name;
+}
+
 class shadow_placement : public drawing_test, public ::testing::WithParamInterface<shadow_case> {};
 
 TEST_P(shadow_placement, lies_where_its_side_says) {
@@ -146,6 +151,10 @@ struct style_case {
                                               // horizontal, vertical
 };
 
+void PrintTo(const style_case &c, std::ostream *out) {
+    *out << "style " << c.style;
+}
+
 class frame_styles : public drawing_test, public ::testing::WithParamInterface<style_case> {};
 
 TEST_P(frame_styles, frame_with_the_style_characters) {
@@ -174,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(cases, frame_styles,
                                            style_case{4, {213, 184, 212, 190, 205, 179}},
                                            style_case{5, {'*', '*', '*', '*', '*', '*'}},
                                            style_case{0, {0, 0, 0, 0, 0, 0}},
-                                           style_case{6, {0, 0, 0, 0, 0, 0}}));
+                                           style_case{6, {0, 0, 0, 0, 0, 0}}),
+                         [](const auto &test) {
+                             return "style_" + std::to_string(test.param.style);
+                         });
 
 TEST_F(drawing_test, one_row_bar_of_style_0) {
     draw_window(1, 25, 80, 25, 0, 0, 14, 4, 0, 0, 0, 0, 0);
