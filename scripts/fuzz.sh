@@ -3,9 +3,10 @@
 # and UndefinedBehaviorSanitizer) and runs it for a bounded time, 50 seconds unless
 # FUZZ_SECONDS says otherwise (at most 60). The build goes to FUZZ_BUILD_DIR, build-fuzz by
 # default. Ends with the number of inputs run; a finding stops it with status 1 and leaves
-# the input that broke the runs in the build directory.
+# the input that broke the runs in the build directory. JOBS sets the build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
 seconds=${FUZZ_SECONDS:-50}
 if ((seconds > 60)); then
@@ -19,7 +20,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 
 cmake -S tests/fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "$jobs" >/dev/null
 
 # New inputs go to a corpus of the build; the seeds in the tree stay as they are.
 corpus="$build/corpus"

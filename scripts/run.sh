@@ -2,14 +2,16 @@
 # Sets up, builds, and starts the installer on the sample package QUARVEL 1.4, in a scratch
 # directory of its own: drive C: is scratch/c, holding the package in C:\QUARVEL and a
 # compiler's directories C:\TC\BIN, C:\TC\INCLUDE and C:\TC\LIB to install into.
-# Nothing outside scratch/ is touched.
+# Nothing outside scratch/ is touched. It sets up only what the programs need; JOBS sets
+# the number of parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/jobs.sh
 
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target installer command sample >/dev/null
+cmake --build build -j "$jobs" --target installer command sample >/dev/null
 
 drive_c=$root/scratch/c
 rm -rf "$drive_c"

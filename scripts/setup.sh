@@ -1,50 +1,84 @@
 #!/usr/bin/env bash
-# Installs what the build, the tests and the sample package need, when it is missing.
-# Safe to run again. As root it installs with apt-get; otherwise it names the packages.
+# Installs what is missing: what building and running the programs needs, and with --tests
+# also what the whole build, the tests, the fuzzing and the Debian package need. Each need
+# is checked by asking the tool itself (a version, a compile of one line), so that it is
+# found wherever it is installed. Safe to run again. As root it installs with apt-get;
+# otherwise it names the packages.
 set -euo pipefail
 
-# package:command-or-file that shows it is there
-required=(
-  g++:g++
-  cmake:cmake
-  make:make
-  libgtest-dev:/usr/include/gtest/gtest.h
-  libgmock-dev:/usr/include/gmock/gmock.h
-  libbenchmark-dev:/usr/include/benchmark/benchmark.h
-  clang:clang++
-  libclang-rt-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-  zip:zip
-  unzip:unzip
-  tmux:tmux
-  python3:python3
-  console-data:/usr/share/consolefonts/default8x16.psf.gz
-  cups:/usr/sbin/cupsd
-  libcups2-dev:/usr/include/cups/cups.h
-  libasound2-dev:/usr/include/alsa/asoundlib.h
-  sox:sox
+# Each need: the Debian package that meets it, and the check that shows it is met.
+build_needs=(
+  "g++ g++ --version"
+  "cmake cmake --version"
+  "make make --version"
+  "zip zip -v"
+  "unzip unzip -v"
+  "python3 python3 --version"
+  "libcups2-dev compiles cups/cups.h"
+  "libasound2-dev compiles alsa/asoundlib.h"
+)
+test_needs=(
+  "libgtest-dev compiles gtest/gtest.h"
+  "libgmock-dev compiles gmock/gmock.h"
+  "clang clang++ --version"
+  "libclang-rt-dev links_a_fuzz_target"
+  "tmux tmux -V"
+  "cups /usr/sbin/cupsd -h"
+  "sox sox --version"
+  "pkgconf pkg-config --version"
+  "dpkg-dev dpkg-shlibdeps --version"
+  "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
 )
 
-missing=()
-for entry in "${required[@]}"; do
-  package=${entry%%:*}
-  probe=${entry#*:}
-  if [[ $probe == /* ]]; then
-    [[ -e $probe ]] || missing+=("$package")
-  else
-    command -v "$probe" >/dev/null 2>&1 || missing+=("$package")
-  fi
-done
+case ${1:-} in
+  "") needs=("${build_needs[@]}") ;;
+  --tests) needs=("${build_needs[@]}" "${test_needs[@]}") ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
 
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Whether the C++ compiler finds the header.
+compiles() {
+  printf '#include <%s>\n' "$1" | g++ -std=c++20 -fsyntax-only -x c++ -
+}
+
+# Whether clang links a fuzz target with libFuzzer.
+links_a_fuzz_target() {
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' |
+    clang++ -fsanitize=fuzzer -x c++ - -o "$scratch/fuzz_target"
+}
+
+# The packages of the needs that are not met.
+unmet() {
+  local need package check
+  for need in "${needs[@]}"; do
+    read -r package check <<<"$need"
+    # shellcheck disable=SC2086 # the check is a command and its words
+    $check >/dev/null 2>&1 || echo "$package"
+  done
+}
+
+mapfile -t missing < <(unmet)
 if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-if [[ $(id -u) -eq 0 ]]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
+if [[ $(id -u) -ne 0 ]]; then
   echo "Please install these Debian packages first: ${missing[*]}" >&2
   echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null </dev/null
+mapfile -t missing < <(unmet)
+if ((${#missing[@]} != 0)); then
+  echo "Installed, but still not working: ${missing[*]}" >&2
   exit 1
 fi

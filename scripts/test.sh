@@ -1,21 +1,99 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the suite as built normally, the fuzz target of the
 # install script's runs for a bounded time, and the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. Each stage says when it starts; a stage that fails does not
+# stop the ones that do not need it, and the last line sums up the whole. JOBS sets the
+# number of parallel jobs (the number of processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 
-bash scripts/setup.sh
-jobs=$(nproc)
+summary=()
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+start() {
+  echo "==> $*"
+}
 
-# The install script's runs against arbitrary scripts, for under a minute.
-bash scripts/fuzz.sh
+# The stage's outcome for the summary: pass NAME [DETAIL], fail NAME [DETAIL], or not_run
+# NAME for a stage whose build failed.
+pass() {
+  summary+=("$1${2:+ ($2)}")
+}
+fail() {
+  summary+=("$1 FAILED${2:+ ($2)}")
+  failed=1
+}
+not_run() {
+  summary+=("$1 not run")
+  failed=1
+}
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTEXTWIN_SANITIZE=ON \
-  -DTEXTWIN_BENCHMARKS=OFF >/dev/null
-cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ctest --output-on-failure -j "$jobs")
+# The suite of one build tree, with CTest's counts.
+run_suite() {
+  local name=$1 tree=$2 status=0 counts
+  (cd "$tree" && ctest --output-on-failure --no-tests=error -j "$jobs") 2>&1 | tee "$log" ||
+    status=$?
+  counts=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if ((status == 0)); then
+    pass "$name" "${counts##* } passed"
+  elif [[ -n $counts ]]; then
+    fail "$name" "${counts%% *} of ${counts##* } failed"
+  else
+    fail "$name" "no tests ran"
+  fi
+}
+
+# Configures and builds one tree; returns whether the build went through.
+build_tree() {
+  local name=$1 tree=$2
+  shift 2
+  if cmake -S . -B "$tree" "$@" >/dev/null && cmake --build "$tree" -j "$jobs"; then
+    pass "$name"
+  else
+    fail "$name"
+    return 1
+  fi
+}
+
+if ! bash scripts/setup.sh --tests; then
+  echo "test.sh: FAILED at the set-up, in ${SECONDS}s"
+  exit 1
+fi
+
+start "build: build/, $jobs jobs"
+if build_tree build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
+  start "tests: build/, $jobs jobs"
+  run_suite tests build
+else
+  not_run tests
+fi
+
+fuzz_seconds=${FUZZ_SECONDS:-50}
+start "fuzzing: the install script's runs for ${fuzz_seconds} s at most"
+if bash scripts/fuzz.sh | tee "$log"; then
+  pass fuzzing "$(grep -oE '^Done [0-9]+ runs' "$log" | cut -d' ' -f2) runs"
+else
+  fail "fuzzing"
+fi
+
+start "sanitizer build: build-sanitize/, $jobs jobs"
+if build_tree "sanitizer build" build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTEXTWIN_SANITIZE=ON \
+  -DTEXTWIN_BENCHMARKS=OFF; then
+  start "sanitizer tests: build-sanitize/, $jobs jobs"
+  run_suite "sanitizer tests" build-sanitize
+else
+  not_run "sanitizer tests"
+fi
+
+minutes=$((SECONDS / 60))
+seconds=$((SECONDS % 60))
+joined=$(printf '%s, ' "${summary[@]}")
+if ((failed == 0)); then
+  echo "test.sh: all passed in ${minutes}m${seconds}s: ${joined%, }"
+else
+  echo "test.sh: FAILED in ${minutes}m${seconds}s: ${joined%, }"
+fi
+exit "$failed"
