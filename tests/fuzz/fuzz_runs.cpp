@@ -11,6 +11,7 @@
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
 #include "installer/unpack_run.h"
+#include "platform/dos.h"
 
 #include <algorithm>
 #include <array>
@@ -158,6 +159,21 @@ void use_paths(const directories &set) {
 }
 
 } // namespace
+
+// What the runs' notes for the user's shell ask of the platform: a host path for every DOS
+// path that fits, and no line said.
+extern "C" int dos_host_path(const char *dos_path, char *buffer, size_t size) {
+    const std::string host = std::string("/host/") + dos_path;
+    if (host.size() >= size) {
+        return DOS_PATH_NOT_FOUND;
+    }
+    std::memcpy(buffer, host.c_str(), host.size() + 1);
+    return 0;
+}
+extern "C" int dos_drive_hint(char, char *, size_t) {
+    return 0;
+}
+extern "C" void dos_say_at_exit(const char *) {}
 
 extern "C" run_services_table run_services = {fake_save_screen, fake_restore_screen,
                                               fake_run_command, fake_delete_file, fake_find_file};
