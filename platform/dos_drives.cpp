@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/dos_host.h"
 #include "platform/dos_name_index.h"
+#include "platform/settings.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -80,37 +81,6 @@ std::string current_working_directory() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
-
-// A ";" separates the entries of a map; one inside a directory is written twice, so that
-// a start directory such as "/home/u/a;b" reaches child processes as it is.
-constexpr char entry_separator = ';';
-
-} // namespace
-
-std::string next_entry(std::string_view &text) {
-    std::string entry;
-    size_t at = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] == entry_separator) {
-            if (at + 1 == text.size() || text[at + 1] != entry_separator) {
-                break;
-            }
-            ++at;
-        }
-        entry += text[at];
-    }
-    text.remove_prefix(std::min(at + 1, text.size()));
-    return entry;
-}
-
-void end_if_unable_to_start(const std::string &why) {
-    if (!why.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-        std::exit(1);
-    }
-}
-
-namespace {
 
 // Reads "C=/a;D=/b" into `map`; returns the complaint about the first bad entry.
 std::string parse_map(std::string_view text, drive_map &map) {
@@ -203,11 +173,11 @@ std::string map_text(const drive_map &map) {
     for (int d = 0; d < drive_count; ++d) {
         const std::string &root = map.drives[static_cast<size_t>(d)].root;
         if (!root.empty()) {
-            text += text.empty() ? "" : std::string(1, entry_separator);
+            text += text.empty() ? "" : std::string(1, setting_separator);
             text += static_cast<char>('A' + d);
             text += '=';
             for (const char c : root) {
-                text += c == entry_separator ? std::string(2, c) : std::string(1, c);
+                text += c == setting_separator ? std::string(2, c) : std::string(1, c);
             }
         }
     }

@@ -75,13 +75,6 @@ std::string dos_path_of(const std::string &host);
 // 0 when every letter is taken.
 char map_free_drive(const std::string &directory);
 
-// Takes the first entry off a setting of ";"-separated entries (TEXTWIN_DRIVES,
-// TEXTWIN_PRINTERS), its doubled separators made single.
-std::string next_entry(std::string_view &text);
-// Before main: a setting that cannot be followed ends the program with status 1 and
-// `why` on standard error, before it touches the screen. An empty `why` goes on.
-void end_if_unable_to_start(const std::string &why);
-
 // Puts what the open streams hold into their files, as a child process must find them: the
 // written bytes in, the bytes read ahead given back. A write that fails here fails the
 // stream's next write, seek or close.

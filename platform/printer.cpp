@@ -5,8 +5,8 @@
 // bad one says so and ends before it touches the screen. No printer is contacted then: a
 // CUPS queue is asked for its state only when the program first asks for the printer's.
 #include "platform/printer.h"
-#include "platform/dos_host.h"
 #include "platform/printer_device.h"
+#include "platform/settings.h"
 
 #include <array>
 #include <cerrno>
@@ -51,7 +51,7 @@ std::unique_ptr<printer_device> printer_named(std::string_view target) {
 std::string parse_printers(std::string_view setting, printer_table &table) {
     table = setting.empty() ? default_printers() : printer_table{};
     while (!setting.empty()) {
-        const std::string entry = dos::next_entry(setting);
+        const std::string entry = next_entry(setting);
         if (entry.empty()) {
             continue;
         }
@@ -91,7 +91,7 @@ printer_state &state() {
 }
 
 [[maybe_unused]] const bool started = [] {
-    platform::dos::end_if_unable_to_start(state().start_error);
+    end_if_unable_to_start(state().start_error);
     return true;
 }();
 
