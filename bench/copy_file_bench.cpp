@@ -2,7 +2,7 @@
 // the host's cp on the same 256 MB file in one run, and reports the ratio of their times;
 // beside them the copy with a system call for every chunk, as an unbuffered stream makes it.
 // Each copy runs five times, alternating, and the best time of each counts.
-#include "platform/dos_testing.h"
+#include "platform/dos/dos_testing.h"
 #include "utilities/file_utilities.h"
 #include "windows/window_core.h"
 

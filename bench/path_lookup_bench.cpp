@@ -3,8 +3,8 @@
 // in directories of 1,000, 10,000 and 100,000 files. Beside it, in the same run, the host's
 // own stat of the same 1000 host names, the floor no lookup goes below. The first lookup in
 // a directory reads it once and is reported apart.
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 
 #include <sys/stat.h>
 

@@ -3,10 +3,10 @@
 // that, with nothing else changed. Also the time the renderer takes for each, and for a
 // show with nothing to do (every wait shows once). The renderer is the one the terminal
 // front end uses; here it writes into memory instead of to a terminal.
-#include "platform/console.h"
-#include "platform/headless.h"
-#include "platform/terminal_renderer.h"
-#include "platform/video.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video.h"
+#include "platform/terminal/terminal_renderer.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

@@ -3,8 +3,8 @@
 // block for its backward scan and one for the page), so the two times should match. The
 // viewer runs on the headless front end, so the figures are the viewer's own (reads, clearing
 // the window, writing the page into video memory), without a terminal's output.
-#include "platform/dos_testing.h"
-#include "platform/headless.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/headless/headless.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"

@@ -3,8 +3,8 @@
  * status 0 when the form was accepted, 1 when it was left with Esc. */
 #include "examples/form_page.h"
 #include "fields/line_editor.h"
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

@@ -4,7 +4,7 @@
 #include "examples/form_page.h"
 
 #include "fields/field_editor.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "windows/window_drawing.h"
 
 #include <stddef.h>

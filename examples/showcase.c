@@ -4,9 +4,9 @@
  * main menu puts back the screen it started on and ends with status 0. */
 #include "examples/showcase.h"
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/program_flags.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/program_flags.h"
+#include "platform/pc/console.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 #include "windows/window_slots.h"

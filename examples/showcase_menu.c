@@ -2,8 +2,8 @@
  * own, a menu's lines from its templates in MENUTEMP.DAT. */
 #include "examples/showcase.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "windows/menu_templates.h"
 #include "windows/window_drawing.h"
 #include "windows/window_slots.h"

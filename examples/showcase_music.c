@@ -4,7 +4,7 @@
 #include "examples/showcase.h"
 
 #include "fields/line_editor.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "utilities/sound.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"

@@ -3,9 +3,9 @@
  * printer whose number the program gave `init_window`, with the result in words. */
 #include "examples/showcase.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
-#include "platform/printer.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/printer.h"
 #include "utilities/print_page.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"

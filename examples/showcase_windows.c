@@ -3,8 +3,8 @@
  * 437, and a window that the arrows move (`move_window`) and H hides and shows again. */
 #include "examples/showcase.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 #include "windows/window_slots.h"

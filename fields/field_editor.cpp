@@ -4,8 +4,8 @@
 #include "fields/field_editor.h"
 
 #include "fields/field_parts.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 
 #include <algorithm>
 #include <cstring>

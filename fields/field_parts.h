@@ -3,7 +3,7 @@
 #ifndef FIELDS_FIELD_PARTS_H
 #define FIELDS_FIELD_PARTS_H
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstddef>
 #include <cstdint>

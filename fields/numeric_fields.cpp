@@ -2,7 +2,7 @@
 #include "fields/numeric_fields.h"
 
 #include "fields/line_editor.h"
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The yes/no prompt.
 #include "fields/yes_no_prompt.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "fontload/fontload.h"
 
-#include "platform/console.h"
-#include "platform/devices.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
+#include "platform/pc/devices.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // ("/usr/share/fonts/x.fnt", "fonts/x.fnt").
 #include "fontload/fontload.h"
 
-#include "platform/dos.h"
-#include "platform/program_flags.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/program_flags.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "installer/installer_state.h"
 #include "installer/shell_report.h"
 #include "installer/unpack_run.h"
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "windows/menu_templates.h"
 #include "windows/screen_files.h"
 #include "windows/screen_snapshots.h"

@@ -9,9 +9,9 @@
 #include "installer/installer_state.h"
 #include "installer/script_header.h"
 #include "installer/shell_report.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

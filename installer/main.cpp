@@ -1,6 +1,6 @@
 #include "installer/installer_main.h"
-#include "platform/dos.h"
-#include "platform/program_flags.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/program_flags.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "installer/run_services.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "utilities/file_utilities.h"
 #include "windows/screen_snapshots.h"
 

@@ -2,7 +2,7 @@
 
 #include "installer/install_script.h"
 #include "installer/installer_state.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <array>
 #include <climits>

@@ -2,7 +2,7 @@
 // search.
 #include "utilities/file_utilities.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "windows/window_core.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // that no position, however wild, writes outside the page or over its end mark.
 #include "utilities/print_page.h"
 
-#include "platform/dos.h"
-#include "platform/printer.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/printer.h"
 #include "windows/frame_styles.h"
 #include "windows/window_core.h"
 

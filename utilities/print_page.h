@@ -58,7 +58,7 @@ void put_page(const void *src);
  * failed (nothing after it is sent). */
 int16_t print_page(void);
 /* Prints one character: waits while the printer is busy, then sends it until the printer
- * reports it selected. Returns 0; the status byte (its bits in platform/printer.h) as soon
+ * reports it selected. Returns 0; the status byte (its bits in platform/pc/printer.h) as soon
  * as it reports time-out, I/O error or paper out; or 3, with `last_error` 3, after
  * 10,000,000 polls or sends in vain. */
 int16_t print_char(int16_t ch);

@@ -1,9 +1,9 @@
 // Sound and music: notes, chords and music files on the PC speaker.
 #include "utilities/sound.h"
 
-#include "platform/dos.h"
-#include "platform/keyboard.h"
-#include "platform/speaker.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/speaker.h"
 #include "windows/window_core.h"
 
 #include <array>

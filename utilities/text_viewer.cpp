@@ -2,8 +2,8 @@
 // page deep inside a large file costs what the first one does.
 #include "utilities/text_viewer.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"

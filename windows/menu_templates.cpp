@@ -1,7 +1,7 @@
 // Menu templates in MENUTEMP.DAT.
 #include "windows/menu_templates.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "windows/text_lines.h"
 #include "windows/window_core.h"
 

@@ -1,7 +1,7 @@
 // Screen files: prepared screens and texts in 2000-byte records.
 #include "windows/screen_files.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "utilities/file_utilities.h"
 #include "windows/text_lines.h"
 #include "windows/window_core.h"

@@ -1,7 +1,7 @@
 // The screen snapshot in memory.
 #include "windows/screen_snapshots.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "windows/window_core.h"
 
 extern "C" {

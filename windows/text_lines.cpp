@@ -1,7 +1,7 @@
 // Printing the text lines of a record.
 #include "windows/text_lines.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <string_view>
 

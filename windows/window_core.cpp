@@ -8,9 +8,9 @@
 // directory refuses to start instead of truncating them.
 #include "windows/window_core.h"
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/printer.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
+#include "platform/pc/printer.h"
 #include "windows/window_drawing.h"
 
 #include <array>

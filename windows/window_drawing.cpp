@@ -2,7 +2,7 @@
 // that what the user sees changes in one piece.
 #include "windows/window_drawing.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "windows/frame_styles.h"
 #include "windows/window_core.h"
 

@@ -4,8 +4,8 @@
 // files mean the same whatever the host's layout of `window_param_pair`.
 #include "windows/window_slots.h"
 
-#include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

@@ -1,5 +1,5 @@
 /* A program on the library: a shadowed window with a line of text, until a key. */
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

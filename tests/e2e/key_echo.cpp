@@ -3,9 +3,9 @@
 // c also runs "cls" through the command interpreter, so that the terminal is handed to a
 // child and taken back. Before all that it writes "started" where the terminal's cursor
 // was. Exit status 0.
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 

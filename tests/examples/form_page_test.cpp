@@ -1,8 +1,8 @@
 #include "examples/form_page.h"
 
 #include "fields/field_editor.h"
-#include "platform/dos_testing.h"
-#include "platform/key_codes.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/pc/key_codes.h"
 #include "tests/support/started_library.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "fields/field_editor.h"
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/pc/console.h"
+#include "platform/pc/keyboard.h"
 #include "tests/fields/field_test.h"
 
 #include <array>

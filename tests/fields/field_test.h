@@ -3,8 +3,8 @@
 #ifndef TESTS_FIELDS_FIELD_TEST_H
 #define TESTS_FIELDS_FIELD_TEST_H
 
-#include "platform/dos_testing.h"
-#include "platform/key_codes.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/pc/key_codes.h"
 #include "tests/support/headless_test.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "fields/numeric_fields.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "tests/fields/field_test.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "fields/yes_no_prompt.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "tests/fields/field_test.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "fontload/fontload.h"
 
-#include "platform/console.h"
-#include "platform/devices.h"
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/pc/console.h"
+#include "platform/pc/devices.h"
 #include "tests/support/scratch_drive.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
 #include "installer/unpack_run.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <algorithm>
 #include <array>

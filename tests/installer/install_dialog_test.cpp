@@ -3,9 +3,9 @@
 #include "installer/installer_main.h"
 #include "installer/installer_state.h"
 #include "installer/script_header.h"
-#include "platform/console.h"
-#include "platform/dos_testing.h"
-#include "platform/headless.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/console.h"
 #include "tests/installer/run_fixture.h"
 #include "windows/window_core.h"
 

@@ -1,8 +1,8 @@
 #include "installer/installer_main.h"
 
 #include "installer/installer_state.h"
-#include "platform/dos_testing.h"
-#include "platform/headless.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/headless/headless.h"
 #include "tests/support/scratch_drive.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "installer/install_script.h"
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "windows/window_core.h"
 
 #include <algorithm>

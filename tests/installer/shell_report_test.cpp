@@ -4,7 +4,7 @@
 #include "installer/installer_state.h"
 #include "installer/shell_report.h"
 #include "installer/unpack_run.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/installer/run_fixture.h"
 
 #include <cstdlib>

@@ -33,9 +33,9 @@ LIBRARIES = ["lib/libtextwin_platform.a", "lib/libtextwin_platform_terminal.a",
              "lib/libtextwin_utilities.a"]
 HEADERS = ["include/textwin/windows/window_core.h", "include/textwin/windows/window_drawing.h",
            "include/textwin/fields/line_editor.h", "include/textwin/utilities/file_utilities.h",
-           "include/textwin/platform/keyboard.h"]
+           "include/textwin/platform/pc/keyboard.h"]
 # Headers that only the library's own code and its tests use.
-PRIVATE_HEADERS = ["include/textwin/platform/front_end.h", "include/textwin/platform/headless.h",
+PRIVATE_HEADERS = ["include/textwin/platform/pc/front_end.h", "include/textwin/platform/headless/headless.h",
                    "include/textwin/windows/text_lines.h"]
 
 # The example's window: the frame from (10, 5), its text from the window's (3, 3).

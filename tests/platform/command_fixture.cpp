@@ -1,6 +1,6 @@
 #include "tests/platform/command_fixture.h"
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 #include <cstdio>
 #include <cstdlib>

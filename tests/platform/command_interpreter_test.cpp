@@ -1,9 +1,9 @@
 // Commands through COMSPEC: the project's own interpreter, `cls`, host programs with DOS
 // paths translated, exit statuses, the cases that give -1, and lines that a shell would
 // have taken apart.
-#include "platform/abort_cleanup.h"
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/abort_cleanup.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/platform/command_fixture.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 // DOS never reaches outside its drives: hostile trees of host links on real files, and
 // what opening, creating, deleting, searching and the interpreter's translation make of
 // them, with nothing outside the drive changed; and the names DOS lets a new file have.
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/platform/command_fixture.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // Device faults from a real file system: a tmpfs mounted read-only, and a full one, each in
 // a mount namespace of a child process, so that nothing outside the test sees them.
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/scratch_drive.h"
 
 #include <sys/mount.h>

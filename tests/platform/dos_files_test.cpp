@@ -1,8 +1,8 @@
 // Streams, low-level files, creation, deletion, free space, error numbers, injected device
 // faults and the files removed on abort.
-#include "platform/abort_cleanup.h"
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/abort_cleanup.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 

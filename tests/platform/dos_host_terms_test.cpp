@@ -1,7 +1,7 @@
 // DOS paths and drives in host terms: host paths for messages, the hint about a drive that
 // maps nowhere, and the user's own file argument that may name a host file anywhere.
-#include "platform/dos.h"
-#include "platform/dos_host.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
 #include "tests/support/scratch_drive.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Advisory locks of whole files, as another program sees them: each probe runs in a child
 // process of its own.
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 

@@ -1,7 +1,7 @@
 // DOS paths on the host: resolution without regard to case, and the directory search.
-#include "platform/dos.h"
-#include "platform/dos_host.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/scratch_drive.h"
 
 #include <sys/wait.h>

@@ -1,9 +1,9 @@
 // The key decoder against the bytes real terminals send: one table per terminal family,
 // then how sequences split across reads, run together, or break off.
-#include "platform/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/keyboard.h"
+#include "platform/pc/keyboard.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "tests/support/headless_test.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The speaker's devices, measured from what they produce: the WAV file and the samples ALSA
 // passes on (through a configuration of the test's own that captures them into a file),
 // each played by notes and chords on the headless PC and measured sample by sample.
-#include "platform/program_clock.h"
-#include "platform/speaker_device.h"
+#include "platform/pc/program_clock.h"
+#include "platform/pc/speaker_device.h"
 #include "tests/support/scratch_drive.h"
 #include "utilities/sound.h"
 

@@ -1,9 +1,9 @@
 // The terminal renderer: the bytes it writes for small changes, byte for byte, and, through
 // a small terminal emulator, that any sequence of screens comes out right while cells the
 // program never changed are never written.
-#include "platform/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
-#include "platform/code_page_437.h"
+#include "platform/pc/code_page_437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/headless_test.h"
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 
 #include <array>
 

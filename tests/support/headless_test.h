@@ -10,7 +10,7 @@
 #ifndef TESTS_SUPPORT_HEADLESS_TEST_H
 #define TESTS_SUPPORT_HEADLESS_TEST_H
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
 

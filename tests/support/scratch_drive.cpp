@@ -1,6 +1,6 @@
 #include "tests/support/scratch_drive.h"
 
-#include "platform/dos_testing.h"
+#include "platform/dos/dos_testing.h"
 
 #include <sys/stat.h>
 

@@ -6,7 +6,7 @@
 #ifndef TESTS_SUPPORT_STARTED_LIBRARY_H
 #define TESTS_SUPPORT_STARTED_LIBRARY_H
 
-#include "platform/console.h"
+#include "platform/pc/console.h"
 #include "tests/support/scratch_drive.h"
 #include "windows/window_core.h"
 

@@ -1,7 +1,7 @@
 #include "utilities/file_utilities.h"
 
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/started_library.h"
 #include "windows/window_core.h"

@@ -1,7 +1,7 @@
 /* The utilities' public headers and the printer service they print through are plain C: this
  * file compiles them as C. */
-#include "platform/printer.h"
-#include "platform/speaker.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/speaker.h"
 #include "utilities/file_utilities.h"
 #include "utilities/print_page.h"
 #include "utilities/sound.h"

@@ -2,8 +2,8 @@
 // cupsd, a character device, host files (one on a full disk), and the setting that maps them.
 #include "utilities/print_page.h"
 
-#include "platform/printer.h"
-#include "platform/printer_device.h"
+#include "platform/pc/printer.h"
+#include "platform/pc/printer_device.h"
 #include "tests/support/private_cupsd.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/started_library.h"

@@ -2,10 +2,10 @@
 // printer, against the headless front end's recorder behind printer 1.
 #include "utilities/print_page.h"
 
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
-#include "platform/headless.h"
-#include "platform/printer.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/printer.h"
 #include "tests/support/started_library.h"
 #include "windows/window_core.h"
 

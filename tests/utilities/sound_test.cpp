@@ -2,8 +2,8 @@
 // with the virtual clock's time.
 #include "utilities/sound.h"
 
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "platform/headless/headless.h"
+#include "platform/pc/keyboard.h"
 #include "tests/support/scratch_drive.h"
 #include "windows/window_core.h"
 

@@ -3,8 +3,8 @@
 // read-only meanwhile.
 #include "windows/window_core.h"
 
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 

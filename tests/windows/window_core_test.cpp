@@ -1,8 +1,8 @@
 #include "windows/window_core.h"
 
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
-#include "platform/headless.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
+#include "platform/headless/headless.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/scratch_drive.h"
 

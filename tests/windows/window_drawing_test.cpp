@@ -1,7 +1,7 @@
 #include "windows/window_drawing.h"
 
-#include "platform/console.h"
-#include "platform/video.h"
+#include "platform/pc/console.h"
+#include "platform/pc/video.h"
 #include "tests/support/headless_test.h"
 #include "windows/window_core.h"
 

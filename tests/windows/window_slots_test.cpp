@@ -1,7 +1,7 @@
 #include "windows/window_slots.h"
 
-#include "platform/dos.h"
-#include "platform/dos_testing.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/support/started_library.h"
 #include "windows/screen_snapshots.h"
 #include "windows/window_core.h"

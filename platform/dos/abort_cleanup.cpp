@@ -1,0 +1,83 @@
+// Files that must not outlive the program. The table is fixed in size and written so that
+// a signal handler may walk it at any moment: an entry's path is complete before the entry
+// is marked as used.
+#include "platform/dos/abort_cleanup.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t table_size = 16;
+constexpr size_t path_size = 4096;
+
+struct abort_file {
+    volatile sig_atomic_t used;
+    char path[path_size];
+};
+
+std::array<abort_file, table_size> abort_files;
+
+// Names that differ only in case are one DOS file: a file registered while it had the
+// host name "win.dat" resolves to "WIN.DAT" once it is gone.
+bool same_file(const abort_file &entry, const std::string &path) {
+    return ::strcasecmp(entry.path, path.c_str()) == 0;
+}
+
+} // namespace
+
+namespace platform {
+
+void remove_abort_files() noexcept {
+    end_running_command(); // it could still write into the files
+    for (abort_file &file : abort_files) {
+        if (file.used) {
+            ::unlink(file.path);
+        }
+    }
+}
+
+} // namespace platform
+
+extern "C" {
+
+void dos_remove_on_abort(const char *path) {
+    const platform::dos::host_path file = platform::dos::resolve(path);
+    // A name a foreign link holds is never the program's file.
+    if (file.error != 0 || file.foreign || file.path.size() >= path_size) {
+        return;
+    }
+    for (const abort_file &entry : abort_files) {
+        if (entry.used && same_file(entry, file.path)) {
+            return;
+        }
+    }
+    for (abort_file &entry : abort_files) {
+        if (!entry.used) {
+            std::memcpy(entry.path, file.path.c_str(), file.path.size() + 1);
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            entry.used = 1;
+            return;
+        }
+    }
+}
+
+void dos_forget_on_abort(const char *path) {
+    const platform::dos::host_path file = platform::dos::resolve(path);
+    if (file.error != 0) {
+        return;
+    }
+    for (abort_file &entry : abort_files) {
+        if (entry.used && same_file(entry, file.path)) {
+            entry.used = 0;
+        }
+    }
+}
+
+} // extern "C"

@@ -1,0 +1,201 @@
+// The command interpreter the programs find through COMSPEC: `command /c LINE`.
+//
+// It runs `cls` itself (clears the terminal and homes the cursor) and anything else as a
+// host program found on PATH, with the line split on blanks. The arguments keep the DOS
+// view of the disk, so that nothing a line names leads out of the drives:
+//
+// - one that starts with "-" is an option of the host program and goes to it as it is;
+// - one that starts with "/" is a DOS switch, which a host program would take for a host
+//   path: it is refused ("Invalid switch - /X");
+// - one that is a DOS path by its spelling (a drive letter and colon, a backslash or a
+//   slash) is resolved inside its drive through the drive map (TEXTWIN_DRIVES, as the
+//   platform passes it on), ".." stopping at the drive's root, and handed over as the host
+//   path; missing directories on the way get upper-case names;
+// - any other word is translated when it names a file or directory without regard to case
+//   ("main.zip" names MAIN.ZIP, ".." the parent), and otherwise goes as it is.
+//
+// A path on an unmapped drive ("Invalid drive specification"), one that leads through a
+// host link out of its drive or is a new name DOS does not allow ("Path not found"), a
+// name a link out of the drive holds ("Access denied") and a control byte anywhere
+// ("Invalid parameter") make the interpreter end with status 1 and run nothing.
+//
+// No line ever reaches a host shell: there are no pipes, redirections, command separators
+// or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using platform::dos::host_path;
+using platform::dos::resolve;
+
+constexpr std::string_view clear_screen = "\x1b[H\x1b[2J";
+constexpr int command_failed = 1;
+
+std::vector<std::string> words_of(std::string_view line) {
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at < line.size()) {
+        const size_t start = line.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos) {
+            break;
+        }
+        const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        words.emplace_back(line.substr(start, end - start));
+        at = end;
+    }
+    return words;
+}
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    for (char &c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+bool has_drive(std::string_view word) {
+    return word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
+}
+
+// A DOS path by its spelling: a drive, or a separator of either kind.
+bool is_dos_form(std::string_view word) {
+    return has_drive(word) || word.find_first_of("\\/") != std::string_view::npos;
+}
+
+bool is_program(const std::string &path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+// The host program a command word names: a DOS path, or a name looked up on PATH as it is
+// and then in lower case (DOS names know no case; host programs are mostly lower case).
+std::string program_for(const std::string &word) {
+    if (is_dos_form(word)) {
+        const host_path program = resolve(word);
+        return program.error == 0 && program.exists && is_program(program.path) ? program.path
+                                                                                : std::string();
+    }
+    const char *search = std::getenv("PATH");
+    const std::string_view path = search ? search : "/usr/local/bin:/usr/bin:/bin";
+    for (const std::string &name : {word, lower_case(word)}) {
+        size_t at = 0;
+        while (at <= path.size()) {
+            const size_t end = std::min(path.find(':', at), path.size());
+            const std::string directory(path.substr(at, end - at));
+            const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
+            if (is_program(candidate)) {
+                return candidate;
+            }
+            at = end + 1;
+        }
+    }
+    return {};
+}
+
+// An argument as the host program gets it, or why it cannot go.
+struct argument {
+    std::string text;
+    std::string refusal; // the message; empty when the argument goes
+};
+
+// What the user is told when a path cannot be handed on.
+std::string refusal_for(int dos_error) {
+    switch (dos_error) {
+    case DOS_INVALID_DRIVE:
+        return "Invalid drive specification";
+    case DOS_ACCESS_DENIED:
+        return "Access denied";
+    default:
+        return "Path not found";
+    }
+}
+
+argument path_argument(const host_path &path) {
+    if (path.error != 0) {
+        return {{}, refusal_for(path.error)};
+    }
+    if (path.foreign) {
+        return {{}, refusal_for(DOS_ACCESS_DENIED)};
+    }
+    return {path.path, {}};
+}
+
+argument translated(const std::string &word) {
+    if (platform::dos::has_control_byte(word)) {
+        return {{}, "Invalid parameter"};
+    }
+    if (word.front() == '-') {
+        return {word, {}};
+    }
+    if (word.front() == '/') {
+        return {{}, "Invalid switch - " + word};
+    }
+    if (is_dos_form(word)) {
+        return path_argument(resolve(word, true));
+    }
+    const host_path path = resolve(word);
+    return path.exists || path.foreign ? path_argument(path) : argument{word, {}};
+}
+
+int bad_command() {
+    std::fputs("Bad command or file name\n", stderr);
+    return command_failed;
+}
+
+int run(const std::vector<std::string> &words) {
+    if (lower_case(words.front()) == "cls") {
+        std::fwrite(clear_screen.data(), 1, clear_screen.size(), stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    const std::string program = program_for(words.front());
+    if (program.empty()) {
+        return bad_command();
+    }
+    std::vector<std::string> arguments{words.front()};
+    for (size_t i = 1; i < words.size(); ++i) {
+        argument next = translated(words[i]);
+        if (!next.refusal.empty()) {
+            std::fprintf(stderr, "%s\n", next.refusal.c_str());
+            return command_failed;
+        }
+        arguments.push_back(std::move(next.text));
+    }
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    return bad_command();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::string_view switch_c = argc > 1 ? argv[1] : "";
+    if (switch_c != "/c" && switch_c != "/C") {
+        std::fprintf(stderr, "usage: %s /c COMMAND LINE\n", argv[0]);
+        return command_failed;
+    }
+    std::string line;
+    for (int i = 2; i < argc; ++i) {
+        line += (i > 2 ? " " : "") + std::string(argv[i]);
+    }
+    const std::vector<std::string> words = words_of(line);
+    return words.empty() ? 0 : run(words);
+}

@@ -1,0 +1,280 @@
+// The command interpreter named by COMSPEC.
+//
+// DOS hands the interpreter the command tail "/c " + line; here the tail is its argv:
+// [COMSPEC, "/c", line], the line as one argument, so that the interpreter sees it exactly.
+// The child runs in the host directory of the current DOS directory, in a process group
+// of its own, with the terminal handed to it: when the program owns its terminal, the
+// child's group becomes the terminal's foreground while it runs, so that the terminal's
+// keys (Ctrl-C, Ctrl-\) reach the child alone. Ctrl-Z suspends the child and the program
+// together, as a shell's job, and both go on together. Like system(), the program ignores
+// Ctrl-C and Ctrl-\ while it waits.
+//
+// A signal that ends the program ends the child's group too (see abort_cleanup.h), so
+// that no command outlives the program and writes on after it.
+#include "platform/dos/abort_cleanup.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
+#include "platform/pc/front_end.h"
+
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr size_t longest_command_line = 123;
+// How long a command has to end after SIGTERM when the program is ended, before SIGKILL.
+constexpr long grace_ms = 500;
+constexpr long grace_step_ms = 10;
+
+// The command that runs, for the abort clean-up: its process group (0 while none runs)
+// and the terminal it was handed (-1 when none was).
+volatile sig_atomic_t command_group = 0;
+volatile sig_atomic_t command_terminal = -1;
+
+// Holds every signal while it lives, so that the abort clean-up never sees the command
+// half recorded.
+class signals_held {
+  public:
+    signals_held() {
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &saved_);
+    }
+    ~signals_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    signals_held(const signals_held &) = delete;
+    signals_held &operator=(const signals_held &) = delete;
+    const sigset_t &saved() const { return saved_; }
+
+  private:
+    sigset_t saved_;
+};
+
+// The program's terminal when the program is in its foreground, so that the command can
+// be given it; -1 otherwise (no terminal, or a background job).
+int owned_terminal() {
+    const int terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal >= 0 && ::tcgetpgrp(terminal) == ::getpgrp()) {
+        return terminal;
+    }
+    if (terminal >= 0) {
+        ::close(terminal);
+    }
+    return -1;
+}
+
+// Makes `group` the terminal's foreground. SIGTTOU is held, as a process outside the
+// foreground may do this only then. Safe in a signal handler.
+void give_terminal(int terminal, pid_t group) {
+    if (terminal < 0) {
+        return;
+    }
+    sigset_t stop_on_output;
+    sigset_t saved;
+    sigemptyset(&stop_on_output);
+    sigaddset(&stop_on_output, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &stop_on_output, &saved);
+    ::tcsetpgrp(terminal, group);
+    ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// Whether the command's first process has ended (it is left unreaped, so that its
+// number, the group's, stays taken). Safe in a signal handler.
+bool has_ended(pid_t leader) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        return errno == ECHILD;
+    }
+    return info.si_pid == leader;
+}
+
+void sleep_ms(long milliseconds) {
+    timespec pause{0, milliseconds * 1000000L};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+}
+
+// Ignores the terminal's interrupt keys while it lives; the child gets the defaults back.
+class interrupt_keys_ignored {
+  public:
+    interrupt_keys_ignored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt);
+        sigaction(SIGQUIT, &ignore, &saved_quit);
+    }
+    ~interrupt_keys_ignored() {
+        sigaction(SIGINT, &saved_interrupt, nullptr);
+        sigaction(SIGQUIT, &saved_quit, nullptr);
+    }
+    interrupt_keys_ignored(const interrupt_keys_ignored &) = delete;
+    interrupt_keys_ignored &operator=(const interrupt_keys_ignored &) = delete;
+
+  private:
+    struct sigaction saved_interrupt {};
+    struct sigaction saved_quit {};
+};
+
+// The interpreter as a path that still holds in the child's directory.
+std::string absolute(const char *path) {
+    if (path[0] == '/') {
+        return path;
+    }
+    char directory[PATH_MAX];
+    return ::getcwd(directory, sizeof directory) ? std::string(directory) + "/" + path
+                                                 : std::string(path);
+}
+
+// The user suspended the command (Ctrl-Z): the program stops beside it, as one job of the
+// shell, and when the shell goes on with the program, the command goes on with it.
+void suspend_beside(pid_t command, int terminal) {
+    give_terminal(terminal, ::getpgrp());
+    ::raise(SIGTSTP);
+    give_terminal(terminal, command);
+}
+
+// Waits for the command to end: its exit status, 128 + n when signal n ended it.
+int wait_for(pid_t command, int terminal) {
+    int status = 0;
+    while (true) {
+        if (::waitpid(command, &status, WUNTRACED) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (!WIFSTOPPED(status)) {
+            break;
+        }
+        if (terminal < 0) {
+            continue; // stopped from elsewhere: whoever stopped it lets it go on
+        }
+        // A command that met the terminal before it was its own went on at once.
+        if (WSTOPSIG(status) != SIGTTIN && WSTOPSIG(status) != SIGTTOU) {
+            suspend_beside(command, terminal);
+        }
+        ::kill(-command, SIGCONT);
+    }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return 128 + WTERMSIG(status); // ended by a signal: a failure, as a shell reports it
+}
+
+// Starts the interpreter in a process group of its own and records it for the abort
+// clean-up; the child's number, or -1 when it cannot start.
+pid_t start_command(const char *interpreter, const char *line, int terminal) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string directory = platform::dos::current_host_directory();
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    const signals_held held;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &held.saved());
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETPGROUP);
+
+    char switch_c[] = "/c";
+    std::string program = absolute(interpreter);
+    std::string command(line);
+    char *argv[] = {program.data(), switch_c, command.data(), nullptr};
+    pid_t child = 0;
+    const int started = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        return -1;
+    }
+    give_terminal(terminal, child);
+    command_group = child;
+    command_terminal = terminal;
+    return child;
+}
+
+// Forgets the command and takes the terminal back.
+void end_command(int terminal) {
+    const signals_held held;
+    command_group = 0;
+    command_terminal = -1;
+    give_terminal(terminal, ::getpgrp());
+}
+
+// Starts the interpreter and waits for it: its exit status, or -1 when it cannot start.
+int spawn_and_wait(const char *interpreter, const char *line) {
+    const int terminal = owned_terminal();
+    const pid_t command = start_command(interpreter, line, terminal);
+    const int status = command < 0 ? -1 : wait_for(command, terminal);
+    end_command(terminal);
+    if (terminal >= 0) {
+        ::close(terminal);
+    }
+    return status;
+}
+
+} // namespace
+
+namespace platform {
+
+void end_running_command() noexcept {
+    const pid_t group = command_group;
+    if (group <= 0) {
+        return;
+    }
+    command_group = 0;
+    ::kill(-group, SIGTERM);
+    ::kill(-group, SIGCONT); // a suspended command must wake to end
+    for (long waited = 0; waited < grace_ms && !has_ended(group); waited += grace_step_ms) {
+        sleep_ms(grace_step_ms);
+    }
+    ::kill(-group, SIGKILL); // whatever is left of the group
+    give_terminal(command_terminal, ::getpgrp());
+}
+
+} // namespace platform
+
+extern "C" {
+
+int dos_run_command(const char *line) {
+    const char *interpreter = std::getenv("COMSPEC");
+    if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
+        return -1;
+    }
+    // Not shown first: the front end paints only when the program waits for a key or the
+    // clock, or ends, so a run of commands costs the terminal nothing between them.
+    platform::front_end &front = platform::active_front_end();
+    front.hand_over();
+    std::fflush(nullptr); // what the program wrote comes before what the child writes
+    platform::dos::settle_streams();
+    int status = 0;
+    {
+        const interrupt_keys_ignored quiet;
+        status = spawn_and_wait(interpreter, line);
+    }
+    front.take_back();
+    return status;
+}
+
+} // extern "C"

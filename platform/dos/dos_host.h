@@ -1,0 +1,85 @@
+// What the DOS services share among themselves: error recording, injected faults, drives and
+// the resolution of DOS paths to host paths. Nothing outside platform/ includes this.
+#ifndef PLATFORM_DOS_DOS_HOST_H
+#define PLATFORM_DOS_DOS_HOST_H
+
+#include "platform/dos/dos_testing.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform::dos {
+
+using platform::testing::dos_call;
+
+// Records a DOS error number as the last error and returns it.
+int fail(int dos_error);
+// Records the DOS error for a host errno met by a call of `kind`. A device fault goes to
+// the critical-error handler first, and the call then fails with DOS_FAIL_ON_CRITICAL.
+int fail_host(dos_call kind, int host_errno);
+// The host errno a test injected for this call of `kind`, or 0 when the call goes ahead.
+int injected_fault(dos_call kind);
+// The DOS error number for a host errno that is no device fault.
+int dos_error_for(int host_errno);
+
+// A DOS path resolved on the host.
+struct host_path {
+    int error = 0;        // 0, or the DOS error number why it cannot be resolved
+    std::string path;     // the host path (when error is 0)
+    bool exists = false;  // whether the last component exists for DOS
+    bool foreign = false; // the last name is taken on the host by a link DOS cannot follow
+    int drive = -1;       // the drive, 0 for A:
+};
+
+// Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
+// regard to case; a missing last component gets its upper-case name. With `create_parents`
+// missing directories on the way are named in upper case too instead of failing with
+// DOS_PATH_NOT_FOUND; each must then be a name a new file may have.
+//
+// The path is confined to its drive: DOS knows no links, so one that leads out of the
+// drive (or nowhere) does not exist for DOS. A directory on the way that is such a link
+// fails with DOS_PATH_NOT_FOUND; a last component that is one is missing and `foreign`.
+// The host path names the directory of the last component by its real path, so that no
+// later call passes through a link to reach it. A path that holds a control byte fails
+// with DOS_PATH_NOT_FOUND.
+host_path resolve(std::string_view dos_path, bool create_parents = false);
+
+// Whether `path` (a real host path) lies strictly inside the host directory `directory`.
+bool lies_inside(const std::string &directory, const std::string &path);
+// The real host path of a file, its links resolved; empty when it cannot be had.
+std::string real_path(const std::string &path);
+
+// Whether DOS lets a new file have this name: no control byte, no wildcard and none of
+// the characters " [ ] : | < > + = ; , that separate names on a DOS command line.
+bool valid_new_name(std::string_view name);
+bool has_control_byte(std::string_view text);
+
+// The host name in `directory` that matches `name` without regard to case (the exact name
+// first); empty when there is none.
+std::string match_in_directory(const std::string &directory, std::string_view name);
+
+// The host directory a drive letter maps to, empty when the drive is invalid.
+std::string drive_root(char letter);
+// The host directory of the current directory of the current drive.
+std::string current_host_directory();
+
+std::string upper_case(std::string_view text);
+
+// The drive map as the environment carries it ("C=/a;D=/b"), and the setting's name.
+std::string drive_map_text();
+extern const char *const drive_map_setting;
+// The DOS path of a canonical host path on the innermost drive that holds it ("C:\TC\X.H");
+// empty when no drive holds it or a component holds a backslash, which no DOS path can say.
+std::string dos_path_of(const std::string &host);
+// Maps the last free drive letter (Z first) to a canonical host directory; the letter, or
+// 0 when every letter is taken.
+char map_free_drive(const std::string &directory);
+
+// Puts what the open streams hold into their files, as a child process must find them: the
+// written bytes in, the bytes read ahead given back. A write that fails here fails the
+// stream's next write, seek or close.
+void settle_streams();
+
+} // namespace platform::dos
+
+#endif

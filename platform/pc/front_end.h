@@ -1,0 +1,60 @@
+// The seam between the emulated PC and whatever shows it. The console and keyboard call
+// the active front end before every wait, so that what the user sees is always video
+// memory as it stands when the program starts to wait.
+//
+// Exactly one front end is linked into a program: the terminal front end into the
+// programs, the headless one into the tests. Each defines `active_front_end`.
+#ifndef PLATFORM_PC_FRONT_END_H
+#define PLATFORM_PC_FRONT_END_H
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace platform {
+
+// A key as the keyboard queue holds it: the BIOS code and the modifiers held with it
+// (the KB_CTRL, KB_ALT and shift bits of keyboard.h).
+struct key_event {
+    uint16_t code;
+    uint8_t modifiers;
+};
+
+class front_end {
+  public:
+    virtual ~front_end() = default;
+
+    // Brings the display up to date with video memory.
+    virtual void show() = 0;
+    // Takes the next key: waits for one when `wait` is set, else only takes one that is
+    // already there. Returns false when there is none.
+    virtual bool next_key(key_event &key, bool wait) = 0;
+    virtual void sleep_ms(uint32_t milliseconds) = 0;
+    virtual void bell() = 0;
+
+    // Line input: whether standard input is the keyboard (then the keyboard module edits
+    // the line with echo), and otherwise one line of standard input without its line end.
+    virtual bool stdin_is_keyboard() = 0;
+    virtual bool read_stdin_line(std::string &line) = 0;
+
+    // A child process takes over the display between these two calls.
+    virtual void hand_over() = 0;
+    virtual void take_back() = 0;
+
+    // The character generator: loads `count` glyphs of `bytes_per_glyph` scan lines from
+    // `first` on in font block `block`.
+    virtual void load_font(std::span<const uint8_t> glyphs, int bytes_per_glyph, int block,
+                           int first, int count) = 0;
+
+    // The PC speaker sounds `hertz` from now on, or nothing for 0.
+    virtual void sound(uint16_t hertz) = 0;
+
+    // The program ends with `status`; the display is restored.
+    virtual void finish(int status) = 0;
+};
+
+front_end &active_front_end();
+
+} // namespace platform
+
+#endif

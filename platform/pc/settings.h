@@ -1,0 +1,24 @@
+// The settings in the environment that say how the emulated PC maps onto the host
+// (TEXTWIN_DRIVES, TEXTWIN_PRINTERS): lists of ";"-separated entries, read before main.
+#ifndef PLATFORM_PC_SETTINGS_H
+#define PLATFORM_PC_SETTINGS_H
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A ";" separates the entries of a setting; one inside an entry is written twice, so that a
+// directory such as "/home/u/a;b" reaches child processes as it is.
+constexpr char setting_separator = ';';
+
+// Takes the first entry off a setting, its doubled separators made single.
+std::string next_entry(std::string_view &text);
+
+// Before main: a setting that cannot be followed ends the program with status 1 and `why`
+// on standard error, before it touches the screen. An empty `why` goes on.
+void end_if_unable_to_start(const std::string &why);
+
+} // namespace platform
+
+#endif

@@ -1,0 +1,332 @@
+#include "platform/terminal/terminal_device.h"
+
+#include "platform/dos/abort_cleanup.h"
+#include "platform/pc/speaker_device.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform::terminal_device {
+
+namespace {
+
+// Everything the handlers use, set up before they are installed.
+int tty_fd = -1;
+struct termios original_modes;
+struct termios raw_modes;
+// Whether the program wants raw mode (it is not handed over to a child), and whether the
+// terminal is in it now (it is not while the program is stopped).
+volatile sig_atomic_t raw_wanted = 0;
+volatile sig_atomic_t raw_now = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t continued = 0;
+std::array<int, 2> event_pipe{-1, -1};
+
+constexpr std::string_view raw_text = "\x1b[?7l"; // autowrap off
+
+// The restore text: CAN ends any sequence a signal cut short, then the colours are reset,
+// the cursor placed and shown, autowrap switched on; and whether the end of the program goes
+// on to a fresh line after it. Two copies, so that a handler always finds a complete one
+// while the other is being rewritten.
+struct restore_text {
+    std::array<char, 48> bytes;
+    size_t length;
+    bool fresh_line;
+};
+std::array<restore_text, 2> restore_texts;
+volatile sig_atomic_t current_restore = 0;
+
+// What the end of the program adds to the restore text. The clear comes after the colours
+// were reset, so the screen is cleared in the terminal's own colours.
+constexpr std::string_view fresh_line_text = "\r\n";
+constexpr std::string_view clear_screen_text = "\x1b[H\x1b[2J";
+volatile sig_atomic_t clear_at_signal_end = 0;
+
+// Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be
+// caught): those sent from outside, which stay ignored when the program was started with
+// them ignored, and those of a crash, which are always caught. The real-time signals come
+// on top of the first list.
+constexpr std::array terminating_signals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                         SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                         SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array fatal_signals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
+void write_all(int fd, const char *bytes, size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(fd, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void wake() {
+    const int saved_errno = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(event_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+// The two halves of the work, safe in a signal handler.
+void apply_raw() {
+    ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
+    write_all(tty_fd, raw_text.data(), raw_text.size());
+    raw_now = 1;
+}
+
+// Why the terminal is restored: for a while (a child process, a stop), or for good, the
+// restore text then getting its ending.
+enum class restore_for { a_while, the_end, a_signal_end };
+
+void apply_restore(restore_for why = restore_for::a_while) {
+    if (!raw_now) {
+        return;
+    }
+    const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
+    write_all(tty_fd, text.bytes.data(), text.length);
+    if (why == restore_for::a_signal_end && clear_at_signal_end) {
+        write_all(tty_fd, clear_screen_text.data(), clear_screen_text.size());
+    } else if (why != restore_for::a_while && text.fresh_line) {
+        write_all(tty_fd, fresh_line_text.data(), fresh_line_text.size());
+    }
+    ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
+    raw_now = 0;
+}
+
+void set_handler(int signal, void (*handler)(int), int flags = 0) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+}
+
+// Ends the program by `signal` as if no handler had been there.
+void die_by(int signal) {
+    set_handler(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+}
+
+void on_terminating_signal(int signal) {
+    const int saved_errno = errno;
+    apply_restore(restore_for::a_signal_end);
+    remove_abort_files();
+    silence_speaker_on_abort();
+    die_by(signal);
+    errno = saved_errno; // only reached for a signal whose default is to go on
+}
+
+void on_stop(int) {
+    const int saved_errno = errno;
+    apply_restore();
+    silence_speaker_on_abort();
+    die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
+    set_handler(SIGTSTP, on_stop, SA_RESTART);
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    if (raw_wanted) {
+        apply_raw();
+    }
+    continued = 1;
+    wake();
+    errno = saved_errno;
+}
+
+// A write past the file-size limit then fails as a write (EFBIG) and is reported as one.
+// A handler rather than SIG_IGN, so that the programs the command interpreter starts get
+// the signal's default action, as they would without this program.
+void on_file_size_limit(int) {}
+
+void on_resize(int) {
+    resized = 1;
+    wake();
+}
+
+void restore_at_exit() {
+    raw_wanted = 0;
+    apply_restore(restore_for::the_end);
+}
+
+// Handlers for signals the program was started with ignored (nohup, a background job of
+// a shell without job control) are not installed, so they stay ignored.
+bool ignored_at_start(int signal) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
+}
+
+// A stack of its own for the fatal signals, so that a stack overflow still restores the
+// terminal.
+void install_handlers() {
+    static std::array<char, 64 * 1024> alternate_stack;
+    stack_t stack{};
+    stack.ss_sp = alternate_stack.data();
+    stack.ss_size = alternate_stack.size();
+    ::sigaltstack(&stack, nullptr);
+    const auto catch_unless_ignored = [](int signal, void (*handler)(int), int flags) {
+        if (!ignored_at_start(signal)) {
+            set_handler(signal, handler, flags);
+        }
+    };
+    for (const int signal : terminating_signals) {
+        catch_unless_ignored(signal, on_terminating_signal, SA_ONSTACK);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        catch_unless_ignored(signal, on_terminating_signal, SA_ONSTACK);
+    }
+    for (const int signal : fatal_signals) {
+        set_handler(signal, on_terminating_signal, SA_ONSTACK);
+    }
+    catch_unless_ignored(SIGXFSZ, on_file_size_limit, SA_RESTART);
+    if (!ignored_at_start(SIGTSTP)) {
+        set_handler(SIGTSTP, on_stop, SA_RESTART);
+    }
+    set_handler(SIGCONT, on_continue, SA_RESTART);
+    set_handler(SIGWINCH, on_resize, SA_RESTART);
+    std::atexit(restore_at_exit);
+}
+
+// Keeps the handlers out while the main program changes what they look at.
+class handlers_held {
+  public:
+    handlers_held() {
+        sigset_t all;
+        sigfillset(&all);
+        ::sigprocmask(SIG_BLOCK, &all, &saved_);
+    }
+    ~handlers_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    handlers_held(const handlers_held &) = delete;
+    handlers_held &operator=(const handlers_held &) = delete;
+
+  private:
+    sigset_t saved_;
+};
+
+void append(restore_text &text, std::string_view bytes) {
+    const size_t room = text.bytes.size() - text.length;
+    const size_t length = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(text.bytes.data() + text.length, bytes.data(), length);
+    text.length += length;
+}
+
+void append_number(restore_text &text, int n) {
+    std::array<char, 12> digits{};
+    size_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0 && count < digits.size());
+    while (count > 0) {
+        append(text, std::string_view(&digits[--count], 1));
+    }
+}
+
+} // namespace
+
+// The handlers go in also when there is no terminal: a signal must not leave the swap
+// files behind either way.
+int open() {
+    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_fd < 0 || ::tcgetattr(tty_fd, &original_modes) != 0 ||
+        ::pipe2(event_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+        if (tty_fd >= 0) {
+            ::close(tty_fd);
+        }
+        tty_fd = -1;
+        install_handlers();
+        return -1;
+    }
+    raw_modes = original_modes;
+    raw_modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw_modes.c_cflag |= CS8;
+    raw_modes.c_cc[VMIN] = 1;
+    raw_modes.c_cc[VTIME] = 0;
+    set_exit_cursor(0, 0, false);
+    install_handlers();
+    return tty_fd;
+}
+
+void enter_raw_mode() {
+    const handlers_held held;
+    raw_wanted = 1;
+    apply_raw();
+}
+
+void leave_raw_mode() {
+    const handlers_held held;
+    raw_wanted = 0;
+    apply_restore();
+}
+
+void leave_at_end() {
+    const handlers_held held;
+    raw_wanted = 0;
+    apply_restore(restore_for::the_end);
+}
+
+void set_exit_cursor(int column, int row, bool fresh_line) {
+    const size_t next = current_restore == 0 ? 1 : 0;
+    restore_text &text = restore_texts[next];
+    text.length = 0;
+    append(text, "\x18\x1b[0m");
+    if (column > 0) {
+        append(text, "\x1b[");
+        append_number(text, row);
+        append(text, ";");
+        append_number(text, column);
+        append(text, "H");
+    }
+    append(text, "\x1b[?25h\x1b[?7h");
+    text.fresh_line = fresh_line;
+    current_restore = static_cast<sig_atomic_t>(next);
+}
+
+void set_clear_at_signal_end(bool clear) {
+    clear_at_signal_end = clear ? 1 : 0;
+}
+
+int events_fd() {
+    return event_pipe[0];
+}
+
+events take_events() {
+    std::array<char, 64> drained;
+    while (::read(event_pipe[0], drained.data(), drained.size()) > 0) {
+    }
+    const handlers_held held;
+    const events happened{resized != 0, continued != 0};
+    resized = 0;
+    continued = 0;
+    return happened;
+}
+
+void hang_up() {
+    leave_raw_mode();
+    on_terminating_signal(SIGHUP);
+    ::_exit(128 + SIGHUP);
+}
+
+} // namespace platform::terminal_device
