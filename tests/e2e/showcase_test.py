@@ -10,9 +10,9 @@ import struct
 import tempfile
 import time
 import unittest
-import wave
 
 from tmux_session import TmuxSession
+from wav_measure import frequency, samples_of
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
@@ -34,19 +34,6 @@ TEXT_ROWS = 23
 
 def numbered_lines(count, ending):
     return "".join(f"Line {n:04d}{ending}" for n in range(1, count + 1)).encode()
-
-
-def samples_of(path):
-    with wave.open(path) as wav:
-        assert (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) == (1, 2, 44100)
-        frames = wav.readframes(wav.getnframes())
-    return struct.unpack(f"<{len(frames) // 2}h", frames)
-
-
-def frequency(samples):
-    """The frequency from the zero crossings: half a period from one to the next."""
-    crossings = [i for i in range(1, len(samples)) if (samples[i - 1] < 0) != (samples[i] < 0)]
-    return (len(crossings) - 1) / 2 / ((crossings[-1] - crossings[0]) / 44100)
 
 
 @unittest.skipUnless(os.access(SHOWCASE, os.X_OK), f"{SHOWCASE} is not built")

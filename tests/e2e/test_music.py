@@ -11,9 +11,9 @@ import subprocess
 import tempfile
 import time
 import unittest
-import wave
 
 from tmux_session import TmuxSession
+from wav_measure import frequency, samples_of
 
 BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
 BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
@@ -38,19 +38,6 @@ def piece_ms(music):
             _, length = struct.unpack_from("<hh", music, at + 2)  # root
             total += 4 * int(tempo * CHORD_LENGTHS[length])
     return total
-
-
-def samples_of(path):
-    with wave.open(path) as wav:
-        assert (wav.getnchannels(), wav.getsampwidth(), wav.getframerate()) == (1, 2, 44100)
-        frames = wav.readframes(wav.getnframes())
-    return struct.unpack(f"<{len(frames) // 2}h", frames)
-
-
-def frequency(samples):
-    """The frequency from the zero crossings: half a period from one to the next."""
-    crossings = [i for i in range(1, len(samples)) if (samples[i - 1] < 0) != (samples[i] < 0)]
-    return (len(crossings) - 1) / 2 / ((crossings[-1] - crossings[0]) / 44100)
 
 
 def sox_length(path):
