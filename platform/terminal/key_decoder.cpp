@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace platform {
@@ -267,6 +268,27 @@ std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malfo
     return std::nullopt;
 }
 
+// A sequence of ESC [ or ESC O cut out of the input: its length, final byte and numbers.
+struct sequence {
+    size_t length;
+    char final;
+    std::vector<int> numbers;
+};
+
+// Cuts out the sequence that `in` starts with; or, when the input ends inside it or it is
+// malformed, the outcome of that instead.
+std::variant<sequence, outcome> cut_sequence(std::string_view in) {
+    bool malformed = false;
+    const auto end = sequence_end(in, 2, malformed);
+    if (!end) {
+        return need_more();
+    }
+    if (malformed) {
+        return skip(*end);
+    }
+    return sequence{*end + 1, in[*end], parameters_of(in.substr(2, *end - 2))};
+}
+
 outcome decode_tilde(size_t length, const std::vector<int> &numbers, char final) {
     const int number = parameter(numbers, 0);
     uint8_t modifiers = 0;
@@ -309,17 +331,11 @@ outcome decode_csi(std::string_view in) {
         }
         return skip(4);
     }
-    bool malformed = false;
-    const auto end = sequence_end(in, 2, malformed);
-    if (!end) {
-        return need_more();
+    const auto cut = cut_sequence(in);
+    if (const outcome *early = std::get_if<outcome>(&cut)) {
+        return *early;
     }
-    if (malformed) {
-        return skip(*end);
-    }
-    const size_t length = *end + 1;
-    const char final = in[*end];
-    const std::vector<int> numbers = parameters_of(in.substr(2, *end - 2));
+    const auto &[length, final, numbers] = std::get<sequence>(cut);
     if (final == '~' || final == '^' || final == '$' || final == '@') {
         return decode_tilde(length, numbers, final);
     }
@@ -341,17 +357,11 @@ outcome decode_csi(std::string_view in) {
 // ESC O ...: the input starts with ESC O. Old xterms put the modifier right after the O
 // (ESC O5P), others in the second parameter (ESC O1;5P).
 outcome decode_ss3(std::string_view in) {
-    bool malformed = false;
-    const auto end = sequence_end(in, 2, malformed);
-    if (!end) {
-        return need_more();
+    const auto cut = cut_sequence(in);
+    if (const outcome *early = std::get_if<outcome>(&cut)) {
+        return *early;
     }
-    if (malformed) {
-        return skip(*end);
-    }
-    const size_t length = *end + 1;
-    const char final = in[*end];
-    const std::vector<int> numbers = parameters_of(in.substr(2, *end - 2));
+    const auto &[length, final, numbers] = std::get<sequence>(cut);
     const uint8_t modifiers =
         modifiers_of_parameter(numbers.size() > 1 ? parameter(numbers, 1) : parameter(numbers, 0));
     if (const final_key *entry = find_final(ss3_finals, final)) {
