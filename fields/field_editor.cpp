@@ -19,10 +19,7 @@ constexpr size_t max_positions = 79;
 constexpr size_t edit_buffer_size = 81;
 constexpr size_t display_buffer_size = 160;
 
-constexpr uint8_t backspace = 8;
 constexpr uint8_t tab = 9;
-constexpr uint8_t enter = 13;
-constexpr uint8_t escape = 27;
 
 constexpr uint16_t key_home = 0x4700;
 constexpr uint16_t key_end = 0x4F00;

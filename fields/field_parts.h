@@ -24,6 +24,11 @@ class heap_block {
     void *block_;
 };
 
+// The characters of the keys that edit and end a field, whatever their scan codes.
+constexpr uint8_t backspace = 8;
+constexpr uint8_t enter = 13;
+constexpr uint8_t escape = 27;
+
 inline bool is_digit(uint8_t c) {
     return c >= '0' && c <= '9';
 }

@@ -18,10 +18,7 @@ constexpr int max_positions = 80;
 // One cell per position and one behind the last, for the key that ends the editing.
 constexpr size_t cell_count = max_positions + 1;
 constexpr uint8_t bell = 7;
-constexpr uint8_t backspace = 8;
 constexpr uint8_t line_feed = 10;
-constexpr uint8_t enter = 13;
-constexpr uint8_t escape = 27;
 constexpr char literal_class = ' ';
 
 bool is_letter_digit_or_blank(uint8_t c) {
