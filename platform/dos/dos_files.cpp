@@ -33,6 +33,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -99,11 +100,18 @@ int refusal_to_create(const host_path &file) {
 // A file that is made or emptied never is written through a link: a link in its place
 // (one that stays on the drive; others are refused) is replaced by the new file, and what
 // it named stays as it was.
-void replace_link(const std::string &path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        ::unlink(path.c_str());
+void replace_link(const host_path &file) {
+    const int directory = platform::dos::open_directory_of(file);
+    if (directory < 0) {
+        return;
     }
+    const std::string name(last_name(file.path));
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+        ::unlinkat(directory, name.c_str(), 0);
+    }
+    ::close(directory);
 }
 
 // Opens a DOS path on the host; returns the descriptor, or -1 with the error recorded.
@@ -128,8 +136,7 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
             fail(refusal);
             return -1;
         }
-        replace_link(file.path);
-        flags |= O_NOFOLLOW;
+        replace_link(file);
     }
     if ((flags & O_ACCMODE) != O_RDONLY) {
         if (const int refusal = refusal_to_write(file.path)) {
@@ -145,7 +152,7 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
     // Non-blocking, so that a FIFO put in the file's place meanwhile cannot hold the open;
     // the check after it catches that FIFO.
     const int fd =
-        ::open(file.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, new_file_permissions);
+        platform::dos::open_resolved(file, flags | O_NOCTTY | O_NONBLOCK, new_file_permissions);
     if (fd < 0) {
         fail_host(kind, errno);
         return -1;
@@ -168,10 +175,14 @@ int delete_host(const host_path &file) {
     if (const int refusal = refusal_to_write(file.path)) {
         return fail(refusal);
     }
-    if (::unlink(file.path.c_str()) != 0) {
+    const int directory = platform::dos::open_directory_of(file);
+    if (directory < 0) {
         return fail_host(dos_call::remove, errno);
     }
-    return 0;
+    const int removed = ::unlinkat(directory, std::string(last_name(file.path)).c_str(), 0);
+    const int error = errno;
+    ::close(directory);
+    return removed == 0 ? 0 : fail_host(dos_call::remove, error);
 }
 
 // Reads up to `count` bytes; the number read, or -1 on an error (recorded).
@@ -617,10 +628,17 @@ int dos_set_attributes(const char *path, int attributes) {
     constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
     const mode_t mode = (attributes & DOS_ATTR_READ_ONLY) != 0 ? info.st_mode & ~write_bits
                                                                : info.st_mode | S_IWUSR;
-    if (::chmod(file.path.c_str(), mode & 07777) != 0) {
+    // Through a descriptor opened beneath the drive's root, so that a link put on the way
+    // meanwhile changes nothing elsewhere; its /proc name reaches exactly that file.
+    const int fd = platform::dos::open_resolved(file, O_PATH);
+    if (fd < 0) {
         return fail_host(dos_call::stat, errno);
     }
-    return 0;
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    const int changed = ::chmod(opened.c_str(), mode & 07777);
+    const int error = errno;
+    ::close(fd);
+    return changed == 0 ? 0 : fail_host(dos_call::stat, error);
 }
 
 } // extern "C"

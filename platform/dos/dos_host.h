@@ -5,6 +5,8 @@
 
 #include "platform/dos/dos_testing.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,17 @@ struct host_path {
 // later call passes through a link to reach it. A path that holds a control byte fails
 // with DOS_PATH_NOT_FOUND.
 host_path resolve(std::string_view dos_path, bool create_parents = false);
+
+// Opens `path`, a real host path on `drive` (as `resolve` names a directory), beneath the
+// drive's root: a link anywhere on the way, one a racing process put there too, fails the
+// open (ELOOP or EXDEV) instead of leading it anywhere. The descriptor, or -1 and errno.
+int open_beneath(int drive, const std::string &path, int flags, mode_t mode = 0);
+// Opens a resolved file beneath its drive's root: when its last name is a link that stays
+// on the drive, the file the link names, by its real path.
+int open_resolved(const host_path &file, int flags, mode_t mode = 0);
+// An O_PATH descriptor of the directory that holds the resolved file's last name, opened
+// beneath the drive's root, for the *at calls on that name; -1 and errno.
+int open_directory_of(const host_path &file);
 
 // Whether `path` (a real host path) lies strictly inside the host directory `directory`.
 bool lies_inside(const std::string &directory, const std::string &path);

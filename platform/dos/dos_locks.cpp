@@ -41,7 +41,7 @@ int dos_lock_file(const char *path, int *lock) {
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const int fd =
-            ::open(file.path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+            platform::dos::open_resolved(file, O_RDONLY | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0) {
             return fail_host(dos_call::open, errno);
         }
