@@ -168,6 +168,10 @@ void dos_set_critical_handler(dos_critical_handler handler);
  * status, or -1 when COMSPEC is missing or empty, the line is too long or the interpreter
  * cannot be started. */
 int dos_run_command(const char *line);
+/* Non-zero when the kernel keeps the programs those commands run from writing anywhere but
+ * beneath the mapped drives, /dev/null and the terminal (Landlock); 0 on a kernel without
+ * it, where they write wherever the host lets them. */
+int dos_commands_confined(void);
 
 /* Waits a number of milliseconds. */
 void dos_delay(unsigned milliseconds);

@@ -88,6 +88,11 @@ std::string dos_path_of(const std::string &host);
 // 0 when every letter is taken.
 char map_free_drive(const std::string &directory);
 
+// Puts this process, and every program it starts from now on, under the kernel's Landlock
+// ruleset that allows writing only beneath the mapped drives, /dev/null and the terminal.
+// False, with nothing changed, when the kernel has no Landlock.
+bool confine_writes_to_drives();
+
 // Puts what the open streams hold into their files, as a child process must find them: the
 // written bytes in, the bytes read ahead given back. A write that fails here fails the
 // stream's next write, seek or close.

@@ -41,6 +41,9 @@ void clear_faults();
 // (true), or use openat2 again (false).
 void walk_without_openat2(bool walk);
 
+// `dos_commands_confined` answers as on a kernel without Landlock (true), or truly again.
+void pretend_no_landlock(bool pretend);
+
 // The lines `dos_say_at_exit` has gathered for standard error, and a fresh start of them.
 const std::vector<std::string> &lines_said_at_exit();
 void forget_lines_said_at_exit();

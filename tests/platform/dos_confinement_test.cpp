@@ -373,6 +373,53 @@ INSTANTIATE_TEST_SUITE_P(opens, racing_link_test, ::testing::Bool(), [](const au
     return instance.param ? "walking_without_openat2" : "with_openat2";
 });
 
+// The programs that commands run write only beneath the drives, /dev/null and the terminal,
+// whatever they are told: a shell, handed a host path in its environment, tries each way of
+// changing the file system there.
+using confined_command_test = command_fixture;
+
+TEST_F(confined_command_test, writes_only_beneath_the_drives) {
+    if (!dos_commands_confined()) {
+        GTEST_SKIP() << "the kernel has no Landlock";
+    }
+    const scratch_directory outside;
+    outside.write("VICTIM.TXT", "victim");
+    outside.write("DIR/X.TXT", "x");
+    drive_c.write("OLD.TXT", "old");
+    const struct {
+        const char *script; // for "sh -c", $T the host path below
+        std::string target;
+        bool allowed;
+    } cases[] = {
+        {"echo>$T", outside.host("VICTIM.TXT"), false}, // truncating and writing
+        {"echo>>$T", outside.host("VICTIM.TXT"), false},
+        {"echo>$T", outside.host("NEW.TXT"), false},
+        {"rm${IFS}$T", outside.host("VICTIM.TXT"), false},
+        {"rmdir${IFS}$T", outside.host("EMPTY"), false},
+        {"mkdir${IFS}$T", outside.host("NEWDIR"), false},
+        {"ln${IFS}-s${IFS}x${IFS}$T", outside.host("LINK"), false},
+        {"mv${IFS}$T${IFS}$T.MOVED", outside.host("VICTIM.TXT"), false},
+        {"mkfifo${IFS}$T", outside.host("FIFO"), false},
+        {"echo>$T", drive_c.host("NEW.TXT"), true},
+        {"echo>$T", drive_c.host("OLD.TXT"), true},
+        {"mv${IFS}$T${IFS}$T.MOVED", drive_c.host("OLD.TXT"), true},
+        {"mkdir${IFS}$T", drive_c.host("NEWDIR"), true},
+        {"echo>$T", "/dev/null", true},
+    };
+    fs::create_directory(outside.host("EMPTY"));
+    const std::string with_empty = snapshot(outside.path());
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.script) + " with T=" + test.target);
+        ::setenv("T", test.target.c_str(), 1);
+        const outcome shell = run(std::string("sh -c ") + test.script);
+        EXPECT_EQ(shell.status == 0, test.allowed) << shell.output;
+        EXPECT_EQ(snapshot(outside.path()), with_empty) << "nothing outside the drive changed";
+    }
+    ::unsetenv("T");
+    EXPECT_TRUE(drive_c.exists("NEW.TXT"));
+    EXPECT_TRUE(drive_c.exists("OLD.TXT.MOVED"));
+}
+
 using dos_names_test = scratch_drive_test;
 
 // A new file's name is one DOS allows; names the host holds already stay usable.

@@ -19,6 +19,9 @@
 // name a link out of the drive holds ("Access denied") and a control byte anywhere
 // ("Invalid parameter") make the interpreter end with status 1 and run nothing.
 //
+// The program runs under the kernel's Landlock ruleset (see dos_landlock.cpp): it writes
+// only beneath the mapped drives, /dev/null and the terminal, wherever links lead.
+//
 // No line ever reaches a host shell: there are no pipes, redirections, command separators
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
 #include "platform/dos/dos.h"
@@ -180,6 +183,9 @@ int run(const std::vector<std::string> &words) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // Where the kernel has no Landlock the program runs as before; the program that asked
+    // for the command has told the user so.
+    platform::dos::confine_writes_to_drives();
     ::execv(program.c_str(), argv.data());
     return bad_command();
 }
