@@ -347,6 +347,31 @@ dos_disk_space dos_figures(uint64_t free_bytes, uint64_t block_size) {
     return {static_cast<uint32_t>(clusters), sectors, sector};
 }
 
+// Walks the part of the path that exists, as another program would follow it on the host.
+bool leads_off_drive(std::string_view dos_path) {
+    const parsed_path parsed = parse(dos_path);
+    const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
+    if (root.empty()) {
+        return false;
+    }
+    std::string path = root;
+    for (const std::string &component : parsed.components) {
+        const std::string name = match_in_directory(path, component);
+        if (name.empty()) {
+            return false; // the rest is made new, inside the directory reached so far
+        }
+        path = joined(path, name);
+        if (is_link(path)) {
+            const std::optional<std::string> target = canonical(path);
+            if (!target || (*target != root && !lies_inside(root, *target))) {
+                return true;
+            }
+            path = *target;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string upper_case(std::string_view text) {
@@ -539,6 +564,10 @@ int dos_current_directory(char *buffer, int size) {
     }
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
+}
+
+int dos_leads_off_drive(const char *dos_path) {
+    return platform::dos::leads_off_drive(dos_path) ? 1 : 0;
 }
 
 int dos_free_space(int drive, struct dos_disk_space *space) {
