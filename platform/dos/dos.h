@@ -15,6 +15,9 @@
 extern "C" {
 #endif
 
+/* A null pointer where a path is expected names no file: the call fails with
+ * DOS_PATH_NOT_FOUND (a command line: -1), as it fails for any other missing path. */
+
 /* DOS error numbers. */
 enum {
     DOS_OK = 0,

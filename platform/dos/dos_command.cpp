@@ -314,7 +314,8 @@ extern "C" {
 
 int dos_run_command(const char *line) {
     const char *interpreter = std::getenv("COMSPEC");
-    if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
+    if (!line || !interpreter || interpreter[0] == '\0' ||
+        std::strlen(line) > longest_command_line) {
         return -1;
     }
     // Not shown first: the front end paints only when the program waits for a key or the
@@ -334,7 +335,8 @@ int dos_run_command(const char *line) {
 
 int dos_command_lines(const char *line, dos_line_taker take, void *context) {
     const char *interpreter = std::getenv("COMSPEC");
-    if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
+    if (!line || !interpreter || interpreter[0] == '\0' ||
+        std::strlen(line) > longest_command_line) {
         return -1;
     }
     int output[2];

@@ -426,6 +426,11 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
     return confine_to_drive(parsed.drive, root, path, exists);
 }
 
+host_path resolve(const char *dos_path, bool create_parents) {
+    return dos_path ? resolve(std::string_view(dos_path), create_parents)
+                    : unresolved(DOS_PATH_NOT_FOUND);
+}
+
 bool lies_inside(const std::string &directory, const std::string &path) {
     if (directory.empty() || path.empty()) {
         return false;
@@ -567,7 +572,7 @@ int dos_current_directory(char *buffer, int size) {
 }
 
 int dos_leads_off_drive(const char *dos_path) {
-    return platform::dos::leads_off_drive(dos_path) ? 1 : 0;
+    return dos_path && platform::dos::leads_off_drive(dos_path) ? 1 : 0;
 }
 
 int dos_free_space(int drive, struct dos_disk_space *space) {

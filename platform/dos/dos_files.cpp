@@ -409,7 +409,7 @@ void settle_streams() {
 extern "C" {
 
 dos_stream *dos_fopen(const char *path, const char *mode) {
-    const int flags = open_flags_for_mode(mode);
+    const int flags = mode ? open_flags_for_mode(mode) : -1;
     if (flags < 0) {
         fail(DOS_INVALID_ACCESS);
         return nullptr;

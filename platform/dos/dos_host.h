@@ -45,6 +45,8 @@ struct host_path {
 // later call passes through a link to reach it. A path that holds a control byte fails
 // with DOS_PATH_NOT_FOUND.
 host_path resolve(std::string_view dos_path, bool create_parents = false);
+// As above; a null path names nothing and fails with DOS_PATH_NOT_FOUND.
+host_path resolve(const char *dos_path, bool create_parents = false);
 
 // Opens `path`, a real host path on `drive` (as `resolve` names a directory), beneath the
 // drive's root: a link anywhere on the way, one a racing process put there too, fails the

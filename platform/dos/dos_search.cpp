@@ -160,6 +160,9 @@ extern "C" {
 
 int dos_find_first(const char *pattern, int attributes, struct dos_find *record) {
     *record = dos_find{};
+    if (!pattern) {
+        return fail(DOS_PATH_NOT_FOUND);
+    }
     const std::string_view text(pattern);
     const size_t split = text.find_last_of("\\/:");
     const std::string_view name = split == std::string_view::npos ? text : text.substr(split + 1);
