@@ -139,9 +139,6 @@ int16_t play_note(int16_t octave, int16_t semitone, int16_t length) {
 }
 
 int16_t play_chord(int16_t root, int16_t length, const char *type) {
-    if (!type) {
-        return 1;
-    }
     const auto root_hertz = static_cast<float>(110.0 * std::pow(semitone_ratio(), root - 1));
     const int16_t duration = duration_of(chord_lengths, length);
     chord_tone(root_hertz, 1.0f, duration);

@@ -47,8 +47,7 @@ int16_t play_note(int16_t octave, int16_t semitone, int16_t length);
  *     third   2.5    2.5 / s    2.5         2.5        2.5 / s
  *
  * The type is told by its first two bytes. Any other type sounds the root and four times the
- * root only. A tone above 65535 Hz is silent. Returns 0; a null type is refused with 1 and
- * nothing sounds. */
+ * root only (a null type is one of them). A tone above 65535 Hz is silent. Returns 0. */
 int16_t play_chord(int16_t root, int16_t length, const char *type);
 
 /* Plays the music file `name` (opened for reading and writing, so a read-only file is

@@ -42,7 +42,6 @@ int16_t nothing_returned(const std::function<void()> &call) {
 const refused_call null_pointers[] = {
     {"view_file", [] { return view_file(nullptr, 1); }, DOS_PATH_NOT_FOUND},
     {"play_music_file", [] { return play_music_file(0, nullptr); }, DOS_PATH_NOT_FOUND},
-    {"play_chord", [] { return play_chord(1, 1, nullptr); }, 1},
     {"page_print_at", [] { return page_print_at(1, 1, nullptr); }, PAGE_REFUSED},
     {"read_page", [] { return read_page(0, nullptr); }, DOS_PATH_NOT_FOUND},
     {"write_page", [] { return write_page(0, nullptr); }, DOS_PATH_NOT_FOUND},
