@@ -194,8 +194,8 @@ __attribute__((noreturn)) void dos_exit(int status);
 /* Host terms, for what a program tells the user's shell once its screen is gone. */
 
 /* A line for the user's shell: written to standard error, in the order given, when the
- * program ends through `dos_exit`, after the terminal is restored. Control bytes in it show
- * as "?". */
+ * program ends through `dos_exit`, after the terminal is restored. Control bytes in it (C0,
+ * DEL and C1, also C1 in UTF-8) show as "?". */
 void dos_say_at_exit(const char *line);
 /* The host path of a DOS path ("C:\TC" is "/home/u/dos/TC"), components that do not exist
  * yet named as they would be made. 0, or a DOS error number: DOS_INVALID_DRIVE for a drive

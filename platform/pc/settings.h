@@ -16,7 +16,8 @@ constexpr char setting_separator = ';';
 std::string next_entry(std::string_view &text);
 
 // Before main: a setting that cannot be followed ends the program with status 1 and `why`
-// on standard error, before it touches the screen. An empty `why` goes on.
+// on standard error, before it touches the screen, its control bytes shown as "?" (the
+// setting's value is quoted in it). An empty `why` goes on.
 void end_if_unable_to_start(const std::string &why);
 
 } // namespace platform

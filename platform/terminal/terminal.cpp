@@ -13,6 +13,7 @@
 #include "platform/pc/console_font.h"
 #include "platform/pc/power_on.h"
 #include "platform/pc/program_clock.h"
+#include "platform/pc/quoted_text.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/video.h"
 #include "platform/terminal/key_decoder.h"
@@ -321,7 +322,7 @@ class terminal_front_end final : public front_end {
         speaker_.device.reset();
         restore_terminal();
         if (!speaker_.problem.empty()) {
-            std::fprintf(stderr, "%s\n", speaker_.problem.c_str());
+            std::fprintf(stderr, "%s\n", quoted_for_terminal(speaker_.problem).c_str());
             speaker_.problem.clear();
         }
     }

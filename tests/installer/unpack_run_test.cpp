@@ -3,6 +3,7 @@
 #include "installer/unpack_run.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/pc/quoted_text.h"
 #include "tests/installer/run_fixture.h"
 
 #include <gmock/gmock.h>
@@ -291,6 +292,11 @@ const hostile_archive hostile_archives[] = {
     // unzip would echo the name, and the terminal would take the bytes as a command.
     {"terminal_title_escape", "\x1b]2;HACKED\x07.ZIP", false},
     {"delete_character", "MAIN\x7f.ZIP", false},
+    // A C1 control, here the CSI in UTF-8, is refused by the interpreter that lists it.
+    {"c1_control",
+     "A\xc2\x9b"
+     "2J.ZIP",
+     true},
     // The interpreter keeps every path on the drives: a host path is a switch it refuses,
     // a link out of the drive is no archive.
     {"host_path", "/etc/HACKED.ZIP", true},
@@ -301,7 +307,7 @@ const hostile_archive hostile_archives[] = {
 void PrintTo(const hostile_archive &test, std::ostream *out) {
     for (const char c : std::string_view(test.line)) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < ' ' || byte == 0x7f) {
+        if (byte < ' ' || byte >= 0x7f) {
             *out << "\\x" << std::hex << static_cast<int>(byte) << std::dec;
         } else {
             *out << c;

@@ -16,8 +16,9 @@
 //
 // A path on an unmapped drive ("Invalid drive specification"), one that leads through a
 // host link out of its drive or is a new name DOS does not allow ("Path not found"), a
-// name a link out of the drive holds ("Access denied") and a control byte anywhere
-// ("Invalid parameter") make the interpreter end with status 1 and run nothing.
+// name a link out of the drive holds ("Access denied") and a control byte anywhere (C0,
+// DEL or C1, also C1 in UTF-8, which the program might echo to the terminal: "Invalid
+// parameter") make the interpreter end with status 1 and run nothing.
 //
 // The program runs under the kernel's Landlock ruleset (see dos_landlock.cpp): it writes
 // only beneath the mapped drives, /dev/null and the terminal, wherever links lead.
@@ -26,6 +27,7 @@
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
+#include "platform/pc/quoted_text.h"
 
 #include <sys/stat.h>
 
@@ -138,7 +140,7 @@ argument path_argument(const host_path &path) {
 }
 
 argument translated(const std::string &word) {
-    if (platform::dos::has_control_byte(word)) {
+    if (platform::holds_terminal_control(word)) {
         return {{}, "Invalid parameter"};
     }
     if (word.front() == '-') {
@@ -173,7 +175,7 @@ int run(const std::vector<std::string> &words) {
     for (size_t i = 1; i < words.size(); ++i) {
         argument next = translated(words[i]);
         if (!next.refusal.empty()) {
-            std::fprintf(stderr, "%s\n", next.refusal.c_str());
+            std::fprintf(stderr, "%s\n", platform::quoted_for_terminal(next.refusal).c_str());
             return command_failed;
         }
         arguments.push_back(std::move(next.text));
@@ -195,7 +197,8 @@ int run(const std::vector<std::string> &words) {
 int main(int argc, char **argv) {
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
-        std::fprintf(stderr, "usage: %s /c COMMAND LINE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s /c COMMAND LINE\n",
+                     platform::quoted_for_terminal(argv[0]).c_str());
         return command_failed;
     }
     std::string line;
