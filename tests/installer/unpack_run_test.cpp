@@ -325,9 +325,10 @@ TEST_P(hostile_archive_test, runs_no_shell_syntax_and_no_options) {
     std::filesystem::create_symlink(outside.host("OUT.ZIP"), host("OUT.ZIP"));
     EXPECT_EQ(run(header + "###INMAIN\n" + archive.line + "\n###END\n", 1), 1);
     EXPECT_TRUE(commands().empty());
-    EXPECT_THAT(stop_said(),
-                ::testing::HasSubstr(archive.listed ? "could not be listed: \"unzip -Z "
-                                                    : "one plain file name"));
+    const std::string said = stop_said();
+    EXPECT_THAT(said, ::testing::HasSubstr(archive.listed ? "could not be listed: \"unzip -Z "
+                                                          : "one plain file name"));
+    EXPECT_FALSE(platform::holds_terminal_control(said)) << "no control reaches the terminal";
     EXPECT_TRUE(unpacked().empty()) << "nothing was unpacked and no file was made";
     EXPECT_FALSE(std::filesystem::exists("HACKED"));
 }
