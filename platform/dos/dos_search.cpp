@@ -16,8 +16,10 @@
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -115,9 +117,18 @@ int find_after(dos_find *record, const std::string &after) {
     if (const int fault = injected_fault(dos_call::find)) {
         return fail_host(dos_call::find, fault);
     }
+    // Opened beneath the drive's root, so that a link put in the directory's place since
+    // find-first lists nothing elsewhere.
     const std::string directory = record->directory;
-    DIR *listing = directory.empty() ? nullptr : ::opendir(directory.c_str());
+    const int opened =
+        directory.empty()
+            ? -1
+            : platform::dos::open_beneath(record->search_drive, directory, O_RDONLY | O_DIRECTORY);
+    DIR *listing = opened >= 0 ? ::fdopendir(opened) : nullptr;
     if (!listing) {
+        if (opened >= 0) {
+            ::close(opened);
+        }
         return fail(DOS_NO_MORE_FILES);
     }
     dos_template wanted{};
@@ -133,7 +144,8 @@ int find_after(dos_find *record, const std::string &after) {
         }
         struct stat info {};
         const std::string path = directory + "/" + std::string(host);
-        if (!stays_on_drive(record->search_drive, path) || ::stat(path.c_str(), &info) != 0) {
+        if (!stays_on_drive(record->search_drive, path) ||
+            ::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0) {
             continue;
         }
         const uint8_t attributes = attributes_of(host, info);

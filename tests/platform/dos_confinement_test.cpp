@@ -310,8 +310,8 @@ INSTANTIATE_TEST_SUITE_P(links, hostile_tree_test, ::testing::ValuesIn(hostile_t
                          [](const auto &instance) { return std::string(instance.param.name); });
 
 // A racing process swaps C:\DIR between a directory of the drive and a link to a directory
-// outside it, as fast as it can for a second, while the program reads, updates, creates,
-// deletes and marks files through it: whatever each call finds, none reaches outside. So
+// outside it, as fast as it can for a second, while the program reads, searches, updates,
+// creates, deletes and marks files through it: whatever each call finds, none reaches outside. So
 // with openat2 and with the walk of kernels that lack it.
 class racing_link_test : public scratch_drive_test, public ::testing::WithParamInterface<bool> {
     void TearDown() override {
@@ -355,6 +355,8 @@ TEST_P(racing_link_test, a_link_swapped_in_on_the_way_leads_nowhere) {
             dos_fwrite("inside!", 7, 1, update);
             dos_fclose(update);
         }
+        dos_find found{};
+        outside_reads += dos_find_first("C:\\DIR\\GONE.TXT", 0, &found) == 0;
         dos_create("C:\\DIR\\NEW.TXT", 0);
         dos_delete("C:\\DIR\\NEW.TXT");
         dos_delete("C:\\DIR\\GONE.TXT");
