@@ -16,7 +16,10 @@ extern "C" {
 #endif
 
 /* A null pointer where a path is expected names no file: the call fails with
- * DOS_PATH_NOT_FOUND (a command line: -1), as it fails for any other missing path. */
+ * DOS_PATH_NOT_FOUND (a command line: -1), as it fails for any other missing path. A null
+ * stream fails with DOS_INVALID_HANDLE, any other null pointer (a buffer, a record, a place
+ * for a result) with DOS_INVALID_FUNCTION, before anything is done; a function without a
+ * result then does nothing, `dos_user_file` returns null, `dos_feof` 0. */
 
 /* DOS error numbers. */
 enum {

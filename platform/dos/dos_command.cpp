@@ -335,7 +335,7 @@ int dos_run_command(const char *line) {
 
 int dos_command_lines(const char *line, dos_line_taker take, void *context) {
     const char *interpreter = std::getenv("COMSPEC");
-    if (!line || !interpreter || interpreter[0] == '\0' ||
+    if (!line || !take || !interpreter || interpreter[0] == '\0' ||
         std::strlen(line) > longest_command_line) {
         return -1;
     }

@@ -555,6 +555,9 @@ int dos_current_drive(void) {
 }
 
 int dos_current_directory(char *buffer, int size) {
+    if (!buffer) {
+        return platform::dos::fail(DOS_INVALID_FUNCTION);
+    }
     const auto &map = platform::dos::state().map;
     std::string text = std::string(1, static_cast<char>('A' + map.current)) + ":\\";
     const auto &components = map.drives[static_cast<size_t>(map.current)].current;
@@ -577,6 +580,9 @@ int dos_leads_off_drive(const char *dos_path) {
 
 int dos_free_space(int drive, struct dos_disk_space *space) {
     using namespace platform::dos;
+    if (!space) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     if (const int fault = injected_fault(dos_call::free_space)) {
         return fail_host(dos_call::free_space, fault);
     }

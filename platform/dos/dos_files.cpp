@@ -431,6 +431,9 @@ dos_stream *dos_fopen(const char *path, const char *mode) {
 }
 
 int dos_fseek(dos_stream *stream, int32_t offset) {
+    if (!stream) {
+        return fail(DOS_INVALID_HANDLE);
+    }
     if (const int fault = injected_fault(dos_call::seek)) {
         return fail_host(dos_call::seek, fault);
     }
@@ -448,6 +451,10 @@ int dos_fseek(dos_stream *stream, int32_t offset) {
 }
 
 size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (!stream || !buffer) {
+        fail(stream ? DOS_INVALID_FUNCTION : DOS_INVALID_HANDLE);
+        return 0;
+    }
     if (!transfer_allowed(dos_call::read, size, count)) {
         return 0;
     }
@@ -458,6 +465,10 @@ size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
 }
 
 size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (!stream || !buffer) {
+        fail(stream ? DOS_INVALID_FUNCTION : DOS_INVALID_HANDLE);
+        return 0;
+    }
     if (!transfer_allowed(dos_call::write, size, count)) {
         return 0;
     }
@@ -469,12 +480,15 @@ size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *str
 }
 
 int dos_feof(dos_stream *stream) {
-    return stream->at_end ? 1 : 0;
+    return stream && stream->at_end ? 1 : 0;
 }
 
 // The written bytes go to the file first; a write that failed is the result before a
 // close that failed.
 int dos_fclose(dos_stream *stream) {
+    if (!stream) {
+        return fail(DOS_INVALID_HANDLE);
+    }
     int unwritten = stream->lost_write;
     if (!write_out(stream) && unwritten == 0) {
         unwritten = dos_last_error();
@@ -487,8 +501,8 @@ int dos_fclose(dos_stream *stream) {
 
 int dos_open(const char *path, int access, int *handle) {
     const int flags = open_flags_for_access(access);
-    if (flags < 0) {
-        return fail(DOS_INVALID_ACCESS);
+    if (flags < 0 || !handle) {
+        return fail(handle ? DOS_INVALID_ACCESS : DOS_INVALID_FUNCTION);
     }
     const int fd = open_host(dos_call::open, path, flags);
     if (fd < 0) {
@@ -499,6 +513,9 @@ int dos_open(const char *path, int access, int *handle) {
 }
 
 int dos_read(int handle, void *buffer, unsigned count, unsigned *transferred) {
+    if (!transferred || (!buffer && count > 0)) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     *transferred = 0;
     if (const int fault = injected_fault(dos_call::read)) {
         return fail_host(dos_call::read, fault);
@@ -528,6 +545,10 @@ int32_t dos_file_length(int handle) {
 }
 
 int32_t dos_stream_length(dos_stream *stream) {
+    if (!stream) {
+        fail(DOS_INVALID_HANDLE);
+        return -1;
+    }
     if (!write_out(stream)) {
         return -1;
     }

@@ -35,6 +35,9 @@ bool same_file(const struct stat &a, const struct stat &b) {
 extern "C" {
 
 int dos_lock_file(const char *path, int *lock) {
+    if (!lock) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     const platform::dos::host_path file = platform::dos::resolve(path);
     if (file.error != 0) {
         return fail(file.error);

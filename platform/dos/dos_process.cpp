@@ -43,7 +43,9 @@ void dos_delay(unsigned milliseconds) {
 // A line may quote names from files and from the host; a control byte among them would
 // drive the terminal, so it is shown as "?".
 void dos_say_at_exit(const char *line) {
-    exit_lines().push_back(platform::quoted_for_terminal(line ? line : ""));
+    if (line) {
+        exit_lines().push_back(platform::quoted_for_terminal(line));
+    }
 }
 
 // The lines come after the terminal is restored, so that they stand on lines of their own

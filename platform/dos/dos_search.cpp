@@ -171,6 +171,9 @@ int find_after(dos_find *record, const std::string &after) {
 extern "C" {
 
 int dos_find_first(const char *pattern, int attributes, struct dos_find *record) {
+    if (!record) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     *record = dos_find{};
     if (!pattern) {
         return fail(DOS_PATH_NOT_FOUND);
@@ -198,11 +201,16 @@ int dos_find_first(const char *pattern, int attributes, struct dos_find *record)
 }
 
 int dos_find_next(struct dos_find *record) {
+    if (!record) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     return find_after(record, record->name);
 }
 
 void dos_find_close(struct dos_find *record) {
-    record->directory[0] = '\0';
+    if (record) {
+        record->directory[0] = '\0';
+    }
 }
 
 } // extern "C"
