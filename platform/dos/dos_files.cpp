@@ -7,7 +7,10 @@
 //
 // DOS knows no links (resolve keeps them from leading out of a drive): a file that is
 // made or emptied replaces a link in its place instead of writing through it, and a
-// deletion removes a link, never what it names.
+// deletion removes a link, never what it names. Every open, deletion and change of
+// attributes works beneath a descriptor of the drive's root (see dos_beneath.cpp), so that a
+// link a racing process swaps into the path after `resolve` fails the call instead of
+// leading it off the drive.
 //
 // A stream on a file keeps a buffer of 128 KiB, so that the small blocks the library moves
 // (the 4000 bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds
