@@ -12,8 +12,9 @@ extern "C" {
 #endif
 
 /* 0 when unzip may unpack `archive` into `directory`; 1 when the archive is refused (a link
- * among its members, a member through a link off the drive, or a listing that failed), the
- * archive and the member noted for the user's shell. On a kernel that does not keep the
+ * among its members, or a member through a link off the drive), the archive and the member
+ * noted for the user's shell. An archive that cannot be listed is left to unzip, which
+ * cannot unpack it either. On a kernel that does not keep the
  * commands to the drives itself (no Landlock), the user's shell hears so, once. */
 int16_t check_archive(const char *archive, const char *directory);
 

@@ -75,8 +75,8 @@ const report_case report_cases[] = {
      {},
      true,
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
-      "The script line \"NONE.ZIP\" was refused: its members could not be listed: \"unzip -Z "
-      "NONE.ZIP\" ended with status 9."}},
+      "Archive NONE.ZIP = <C>/NONE.ZIP into C:\\TC = <C>/TC: \"unzip -o NONE.ZIP -d C:\\TC\" "
+      "ended with status 9."}},
     {"no_command_interpreter",
      header + "###INMAIN\nMAIN.ZIP\n###END\n",
      1,
@@ -84,8 +84,8 @@ const report_case report_cases[] = {
      {},
      false,
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
-      "The script line \"MAIN.ZIP\" was refused: its members could not be listed: \"unzip -Z "
-      "MAIN.ZIP\" could not be started (status -1): COMSPEC is not set or names no command "
+      "Archive MAIN.ZIP = <C>/MAIN.ZIP into C:\\TC = <C>/TC: \"unzip -o MAIN.ZIP -d C:\\TC\" "
+      "could not be started (status -1): COMSPEC is not set or names no command "
       "interpreter that starts."}},
     {"a_refused_archive_name",
      header + "###INMAIN\n-x MAIN.ZIP\n###END\n",

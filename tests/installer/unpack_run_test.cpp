@@ -106,13 +106,12 @@ const unpack_case unpack_cases[] = {
      0,
      {"unzip -o MAIN.ZIP -d C:\\TC\\BIN"},
      {"TC/BIN/MAIN.TXT"}},
-    // The missing archive cannot even be listed, so unzip never runs for it.
     {"second_of_three_fails",
      header + "###INMAIN\nMAIN.ZIP\n###INHEADER\nMISSING.ZIP\n###INLIBTC\nLIBTC.ZIP\n###END\n",
      1,
      1,
      1,
-     {"unzip -o MAIN.ZIP -d C:\\TC"},
+     {"unzip -o MAIN.ZIP -d C:\\TC", "unzip -o MISSING.ZIP -d C:\\TC\\INCLUDE"},
      {"TC/MAIN.TXT"}},
     // A section that does not apply to the compiler takes the target away: the archive after
     // it goes nowhere, not where the section before would have sent it.
@@ -278,7 +277,7 @@ TEST_F(unpack_run_test, archive_line_longer_than_the_line_buffer_is_refused) {
 struct hostile_archive {
     const char *name;
     const char *line;
-    bool listed; // handed to the interpreter to be listed (and failing there), or refused before
+    bool runs; // handed to the interpreter (and failing there), or refused before
 };
 
 const hostile_archive hostile_archives[] = {
@@ -292,7 +291,7 @@ const hostile_archive hostile_archives[] = {
     // unzip would echo the name, and the terminal would take the bytes as a command.
     {"terminal_title_escape", "\x1b]2;HACKED\x07.ZIP", false},
     {"delete_character", "MAIN\x7f.ZIP", false},
-    // A C1 control, here the CSI in UTF-8, is refused by the interpreter that lists it.
+    // A C1 control, here the CSI in UTF-8, is refused by the interpreter.
     {"c1_control",
      "A\xc2\x9b"
      "2J.ZIP",
@@ -324,10 +323,13 @@ TEST_P(hostile_archive_test, runs_no_shell_syntax_and_no_options) {
     std::filesystem::copy_file(host("MAIN.ZIP"), outside.host("OUT.ZIP"));
     std::filesystem::create_symlink(outside.host("OUT.ZIP"), host("OUT.ZIP"));
     EXPECT_EQ(run(header + "###INMAIN\n" + archive.line + "\n###END\n", 1), 1);
-    EXPECT_TRUE(commands().empty());
+    if (archive.runs) {
+        EXPECT_EQ(unzip_commands(),
+                  std::vector<std::string>{std::string("unzip -o ") + archive.line + " -d C:\\TC"});
+    } else {
+        EXPECT_TRUE(commands().empty());
+    }
     const std::string said = stop_said();
-    EXPECT_THAT(said, ::testing::HasSubstr(archive.listed ? "could not be listed: \"unzip -Z "
-                                                          : "one plain file name"));
     EXPECT_FALSE(platform::holds_terminal_control(said)) << "no control reaches the terminal";
     EXPECT_TRUE(unpacked().empty()) << "nothing was unpacked and no file was made";
     EXPECT_FALSE(std::filesystem::exists("HACKED"));
@@ -390,6 +392,12 @@ const hostile_destination hostile_destinations[] = {
      {},
      {"\"A1.ZIP\"", "member \"EVIL\" is a link"},
      {}},
+    // unzip -Z warns about bytes before the archive (status 1), and unzip still unpacks it.
+    {"a_link_in_an_archive_with_a_warning",
+     "###INMAIN\nJUNK.ZIP\n",
+     {},
+     {"\"JUNK.ZIP\"", "member \"EVIL\" is a link"},
+     {}},
     {"a_member_through_a_directory_link_off_the_drive",
      "###INMAIN\nDOCS.ZIP\n",
      {"TC/DOCS=@DIR"},
@@ -446,6 +454,8 @@ class hostile_tree_test : public unpack_run_test {
                                   .c_str()),
                   0);
         make_archive("A2.ZIP", {"EVIL/PWNED.TXT"});
+        std::ifstream a1(host("A1.ZIP"), std::ios::binary);
+        std::ofstream(host("JUNK.ZIP"), std::ios::binary) << "junk" << a1.rdbuf();
     }
 
     void TearDown() override {
