@@ -1,4 +1,4 @@
-// The command interpreter the programs find through COMSPEC: `command /c LINE`.
+// The command interpreter the programs find through COMSPEC: `textwin-command /c LINE`.
 //
 // It runs `cls` itself (clears the terminal and homes the cursor) and anything else as a
 // host program found on PATH, with the line split on blanks. The arguments keep the DOS
@@ -23,6 +23,7 @@
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/program_flags.h"
 
 #include <sys/stat.h>
 
@@ -39,6 +40,26 @@ namespace {
 
 using platform::dos::host_path;
 using platform::dos::resolve;
+
+const char usage[] =
+    "Usage: textwin-command /c LINE\n"
+    "Runs one DOS command line for the programs on the textwin library, which find it\n"
+    "through COMSPEC or beside themselves: cls clears the terminal, and any other command\n"
+    "runs as a host program found on PATH, with the line split on blanks. No line is\n"
+    "given to a host shell (no pipes, redirections or variables). Arguments that are DOS\n"
+    "paths (C:\\TC\\LIB, ..\\X, main.zip naming MAIN.ZIP) go to the program as the host\n"
+    "paths they stand for; a path off the drives runs nothing.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory it is started in\n"
+    "  PATH            where the commands are found\n"
+    "\n"
+    "Exit status: the command's; 1 for a command not found (\"Bad command or file name\"),\n"
+    "a path that cannot be handed on, or a command line without /c.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 constexpr std::string_view clear_screen = "\x1b[H\x1b[2J";
 constexpr int command_failed = 1;
@@ -187,9 +208,14 @@ int run(const std::vector<std::string> &words) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (const int status = answer_program_flags(argc, argv, "textwin-command", usage);
+        status >= 0) {
+        return status;
+    }
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
-        std::fprintf(stderr, "usage: %s /c COMMAND LINE\n", argv[0]);
+        std::fprintf(stderr, "%s: no /c LINE; see %s --help\n", program_invocation_short_name,
+                     program_invocation_short_name);
         return command_failed;
     }
     std::string line;

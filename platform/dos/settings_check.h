@@ -1,0 +1,17 @@
+// The settings that map the emulated PC onto the host (TEXTWIN_DRIVES, TEXTWIN_PRINTERS) are
+// read when the program first needs the PC: its first DOS service or the start of its front
+// end, whichever comes first. That is after main has answered --help and --version, so that
+// those answer under any setting, and before a file or the screen is touched, so that a
+// setting that cannot be followed ends the program with status 1 and its complaint on
+// standard error having changed nothing.
+#ifndef PLATFORM_DOS_SETTINGS_CHECK_H
+#define PLATFORM_DOS_SETTINGS_CHECK_H
+
+namespace platform {
+
+// Reads and checks every setting, once; the front end calls it before it starts.
+void check_settings();
+
+} // namespace platform
+
+#endif
