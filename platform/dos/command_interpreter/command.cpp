@@ -39,6 +39,7 @@
 namespace {
 
 using platform::dos::host_path;
+using platform::dos::lower_case;
 using platform::dos::resolve;
 
 const char usage[] =
@@ -79,14 +80,6 @@ std::vector<std::string> words_of(std::string_view line) {
     return words;
 }
 
-std::string lower_case(std::string_view text) {
-    std::string lower(text);
-    for (char &c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 bool has_drive(std::string_view word) {
     return word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
 }
@@ -96,35 +89,15 @@ bool is_dos_form(std::string_view word) {
     return has_drive(word) || word.find_first_of("\\/") != std::string_view::npos;
 }
 
-bool is_program(const std::string &path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-// The host program a command word names: a DOS path, or a name looked up on PATH as it is
-// and then in lower case (DOS names know no case; host programs are mostly lower case).
+// The host program a command word names: a DOS path, or a name looked up on PATH.
 std::string program_for(const std::string &word) {
     if (is_dos_form(word)) {
         const host_path program = resolve(word);
-        return program.error == 0 && program.exists && is_program(program.path) ? program.path
-                                                                                : std::string();
+        return program.error == 0 && program.exists && platform::dos::is_program(program.path)
+                   ? program.path
+                   : std::string();
     }
-    const char *search = std::getenv("PATH");
-    const std::string_view path = search ? search : "/usr/local/bin:/usr/bin:/bin";
-    for (const std::string &name : {word, lower_case(word)}) {
-        size_t at = 0;
-        while (at <= path.size()) {
-            const size_t end = std::min(path.find(':', at), path.size());
-            const std::string directory(path.substr(at, end - at));
-            const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-            if (is_program(candidate)) {
-                return candidate;
-            }
-            at = end + 1;
-        }
-    }
-    return {};
+    return platform::dos::program_on_path(word);
 }
 
 // An argument as the host program gets it, or why it cannot go.
