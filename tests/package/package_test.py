@@ -30,7 +30,8 @@ MAN_PAGES = ["share/man/man1/installer.1", "share/man/man1/fontload.1",
 FONTS = ["share/textwin/cp437.fnt"]
 # The library's manual pages: a page of its own for a family, a link for each other name.
 LIBRARY_MAN_PAGES = ["share/man/man3/init_window.3", "share/man/man3/end_window.3",
-                     "share/man/man3/draw_window.3", "share/man/man3/edit_line.3"]
+                     "share/man/man3/draw_window.3", "share/man/man3/edit_line.3",
+                     "share/man/man3/dos_run_command.3", "share/man/man3/dos_fclose.3"]
 PACKAGE_FILES = ["lib/cmake/textwin/textwinConfig.cmake",
                  "lib/cmake/textwin/textwinConfigVersion.cmake",
                  "lib/cmake/textwin/textwinTargets.cmake", "lib/pkgconfig/textwin.pc"]
@@ -160,6 +161,28 @@ class package_test(unittest.TestCase):
             with self.subTest(header=name):
                 run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-I", include,
                      "-x", "c", "-"], input=f'#include "{name}"\n')
+
+    def test_every_public_function_has_a_manual_page(self):
+        include = os.path.join(self.prefix, "include", "textwin")
+        man3 = os.path.join(self.prefix, "share", "man", "man3")
+        compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER") or "cc"
+        functions = set()
+        for header in glob.glob(os.path.join(include, "**", "*.h"), recursive=True):
+            prototypes = os.path.join(self.root, "prototypes.txt")
+            run([compiler, "-std=c11", "-fsyntax-only", "-aux-info", prototypes, "-I", include,
+                 "-x", "c", "-"], input=f'#include "{os.path.relpath(header, include)}"\n')
+            with open(prototypes) as f:
+                functions |= {re.search(r"\*/.*?(\w+) \(", line).group(1) for line in f
+                              if line.startswith(f"/* {include}/")}
+        pages = {name.removesuffix(".3") for name in os.listdir(man3)}
+        self.assertIn("init_window", functions)
+        self.assertEqual(sorted(functions - pages), [], "functions without a manual page")
+        for name in sorted(pages):
+            with self.subTest(page=name), open(os.path.join(man3, name + ".3")) as f:
+                first = f.readline()
+            if first.startswith(".so "):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share", "man",
+                                                            first.split()[1])), first)
 
     # The example project, built three ways.
 
