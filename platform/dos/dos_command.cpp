@@ -37,8 +37,6 @@ extern char **environ;
 namespace {
 
 constexpr size_t longest_command_line = 123;
-// The project's own interpreter, built and installed beside the programs.
-constexpr const char *interpreter_name = "textwin-command";
 // How long a command has to end after SIGTERM when the program is ended, before SIGKILL.
 constexpr long grace_ms = 500;
 constexpr long grace_step_ms = 10;
@@ -237,24 +235,6 @@ int spawn_and_wait(const char *interpreter, const char *line) {
     return status;
 }
 
-// As DOS sets COMSPEC at boot: the interpreter built beside the running program, when the
-// environment names none.
-void default_comspec() {
-    if (std::getenv("COMSPEC")) {
-        return;
-    }
-    char program[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0) {
-        return;
-    }
-    std::string interpreter(program, static_cast<size_t>(length));
-    interpreter = interpreter.substr(0, interpreter.rfind('/') + 1) + interpreter_name;
-    if (::access(interpreter.c_str(), X_OK) == 0) {
-        ::setenv("COMSPEC", interpreter.c_str(), 0);
-    }
-}
-
 } // namespace
 
 namespace platform {
@@ -279,8 +259,7 @@ void end_running_command() noexcept {
 extern "C" {
 
 int dos_run_command(const char *line) {
-    platform::check_settings();
-    default_comspec();
+    platform::check_settings(); // the drives mapped, COMSPEC set as at boot
     const char *interpreter = std::getenv("COMSPEC");
     if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
         return -1;

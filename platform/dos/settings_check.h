@@ -9,7 +9,9 @@
 
 namespace platform {
 
-// Reads and checks every setting, once; the front end calls it before it starts.
+// Reads and checks every setting, once, and sets COMSPEC, when the environment names
+// none, to the interpreter beside the program, as DOS does at boot. The front end calls it
+// before it starts, and so do the command services and the interpreter.
 void check_settings();
 
 } // namespace platform

@@ -105,7 +105,8 @@ class installer_manners_test(unittest.TestCase):
             with self.subTest(name):
                 if message == "INSTALL.SYS not found!":
                     os.remove(os.path.join(self.package, "install.sys"))
-                session = self.start()
+                # The screen's own text ends its line; the shell's lines go elsewhere here.
+                session = self.start(stderr_to_file=True)
                 session.send_keys(*keys)
                 self.assertEqual(session.wait_exit(), 1)
                 lines = session.capture()

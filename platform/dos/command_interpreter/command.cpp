@@ -24,6 +24,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/program_flags.h"
+#include "platform/dos/settings_check.h"
 
 #include <sys/stat.h>
 
@@ -185,6 +186,7 @@ int main(int argc, char **argv) {
         status >= 0) {
         return status;
     }
+    platform::check_settings(); // the drives its arguments are resolved on, for its children too
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
         std::fprintf(stderr, "%s: no /c LINE; see %s --help\n", program_invocation_short_name,
