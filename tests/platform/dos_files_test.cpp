@@ -494,6 +494,25 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     dos_forget_on_abort("C:\\MENUTEMP.DAT");
 }
 
+// A racing process puts a link to a directory outside in the place of the directory of a
+// registered file: the abort clean-up removes the program's own file, which now lies
+// elsewhere on the drive, and nothing outside.
+TEST_F(dos_files_test, the_abort_cleanup_removes_nothing_through_a_link_swapped_in) {
+    const scratch_directory outside;
+    outside.write("WIN.DAT", "outside");
+    ASSERT_EQ(dos_create("C:\\DATA\\WIN.DAT", 0), 0);
+    dos_remove_on_abort("C:\\DATA\\WIN.DAT");
+    ASSERT_EQ(::rename(drive_c.host("Data").c_str(), drive_c.host("MOVED").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), drive_c.host("Data").c_str()), 0);
+
+    platform::remove_abort_files();
+    EXPECT_EQ(outside.read("WIN.DAT"), "outside");
+    EXPECT_FALSE(drive_c.exists("MOVED/WIN.DAT")) << "the program's own file is gone";
+    ::unlink(drive_c.host("Data").c_str());
+    ::rename(drive_c.host("MOVED").c_str(), drive_c.host("Data").c_str());
+    dos_forget_on_abort("C:\\DATA\\WIN.DAT");
+}
+
 // A null pointer is refused before anything is done: a path names no file, a stream is an
 // invalid handle, any other pointer an invalid function; the drive stays as it was.
 TEST_F(dos_files_test, null_pointers_are_refused_with_nothing_done) {
