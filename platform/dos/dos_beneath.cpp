@@ -97,7 +97,9 @@ int open_beneath(int drive, const std::string &path, int flags, mode_t mode) {
         kernel_lacks_openat2
             ? -1
             : static_cast<int>(::syscall(SYS_openat2, root, relative->c_str(), &how, sizeof how));
-    if (kernel_lacks_openat2 || (fd < 0 && errno == ENOSYS)) {
+    // A kernel without openat2 says ENOSYS; a container's system-call filter may say EPERM
+    // instead. The walk then does the same, and gives a true EPERM (an immutable file) again.
+    if (kernel_lacks_openat2 || (fd < 0 && (errno == ENOSYS || errno == EPERM))) {
         fd = walk_without_links(root, *relative, flags, mode);
     }
     const int error = errno;
