@@ -5,8 +5,9 @@
 // to it holds no link: the open starts at a descriptor of the root and refuses every link
 // on the way (openat2 with RESOLVE_BENEATH, RESOLVE_NO_SYMLINKS and RESOLVE_NO_MAGICLINKS).
 // A link that a racing process puts on the way makes the open fail instead of being
-// followed. Where the kernel has no openat2, the same walk is done directory by directory
-// with O_NOFOLLOW.
+// followed. A last name that is a link DOS may follow (one that stays on the drive) is
+// opened by the real path of what it names, under the same rule. Where the kernel has no
+// openat2, the same walk is done directory by directory with O_NOFOLLOW.
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_testing.h"
 
