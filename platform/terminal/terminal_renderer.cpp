@@ -2,6 +2,7 @@
 
 #include "platform/pc/code_page_437.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace platform {
@@ -15,9 +16,6 @@ constexpr int longest_rewrite = 8;
 
 size_t cell_index(int column, int row) {
     return static_cast<size_t>((row - 1) * columns + column - 1);
-}
-size_t byte_offset(int column, int row) {
-    return 2 * cell_index(column, row);
 }
 
 // BIOS colour bits (1 blue, 2 green, 4 red) in ANSI order (1 red, 2 green, 4 blue).
@@ -67,86 +65,128 @@ const std::string &shortest(const std::string &a, const std::string &b) {
     return b.size() < a.size() ? b : a;
 }
 
+int pc_cell(const video_state &video, size_t cell) {
+    return video.cells[2 * cell] | video.cells[2 * cell + 1] << 8;
+}
+
+// A shape from the top half of an 8-line cell down is a block, a shorter one an underline.
+constexpr int lowest_block_start = 3;
+
 } // namespace
 
-void terminal_renderer::start(const screen_cells &cells, int column, int row,
-                              bool cells_on_screen) {
-    shown_ = cells;
-    if (cells_on_screen) {
-        on_screen_.set();
-    } else {
-        on_screen_.reset();
+const cursor_style_codes xterm_cursor_styles{"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"};
+const cursor_style_codes linux_console_cursor_styles{"\x1b[?6c", "\x1b[?2c", "\x1b[?0c"};
+
+void terminal_renderer::start_on_user_screen(const screen_cells &found, int column, int row,
+                                             bool found_on_screen) {
+    own_screen_ = false;
+    found_ = found;
+    found_on_screen_ = found_on_screen;
+    forget();
+    if (found_on_screen) {
+        for (size_t cell = 0; cell < shown_.size(); ++cell) {
+            shown_[cell] = found[2 * cell] | found[2 * cell + 1] << 8;
+        }
+        known_.set();
     }
-    written_.reset();
-    repaint_ = false;
     column_ = column;
     row_ = row;
-    attribute_ = -1;
-    cursor_ = visibility::unknown;
+}
+
+void terminal_renderer::start_on_own_screen() {
+    own_screen_ = true;
+    forget();
+    shown_.fill(default_blank);
+    known_.set();
 }
 
 void terminal_renderer::forget() {
-    on_screen_.reset();
-    repaint_ = true;
+    known_.reset();
     column_ = 0;
     row_ = 0;
     attribute_ = -1;
     cursor_ = visibility::unknown;
+    style_ = cursor_style::unknown;
 }
 
-bool terminal_renderer::must_write(const video_state &video, int column, int row) const {
-    const size_t at = byte_offset(column, row);
-    return repaint_ || video.cells[at] != shown_[at] || video.cells[at + 1] != shown_[at + 1];
+std::string_view terminal_renderer::glyph_of(int target) {
+    return target == default_blank ? std::string_view(" ")
+                                   : glyph_utf8(static_cast<uint8_t>(target & 0xFF));
 }
 
-bool terminal_renderer::fits(const video_state &video, int terminal_columns,
-                             int terminal_rows) const {
+int terminal_renderer::wanted(const video_state &video, size_t cell) const {
+    const int pc = pc_cell(video, cell);
+    if (own_screen_ || found_on_screen_ || pc != (found_[2 * cell] | found_[2 * cell + 1] << 8)) {
+        return pc;
+    }
+    // The user's cell: where the program drew before, it is given back blank.
+    return known_.test(cell) ? default_blank : leave;
+}
+
+bool terminal_renderer::must_write(const video_state &video, size_t cell) const {
+    const int target = wanted(video, cell);
+    return target != leave && !(known_.test(cell) && shown_[cell] == target);
+}
+
+terminal_renderer::size terminal_renderer::needed(const video_state &video) const {
+    size extent{0, 0};
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            if ((row > terminal_rows || column > terminal_columns) &&
-                must_write(video, column, row)) {
-                return false;
+            if (must_write(video, cell_index(column, row))) {
+                extent.columns = std::max(extent.columns, column);
+                extent.rows = row;
             }
         }
     }
-    return true;
+    return extent;
 }
 
 void terminal_renderer::update(const video_state &video, std::string &out) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            if (must_write(video, column, row)) {
+            if (must_write(video, cell_index(column, row))) {
                 write_cell(video, column, row, out);
             }
         }
     }
-    repaint_ = false;
-    if (video.cursor_visible()) {
-        if (video.cursor_column != column_ || video.cursor_row != row_) {
-            move_to(video, video.cursor_column, video.cursor_row, out);
+    set_cursor(video, out);
+}
+
+void terminal_renderer::set_cursor(const video_state &video, std::string &out) {
+    if (!video.cursor_visible()) {
+        if (cursor_ != visibility::hidden) {
+            out += "\x1b[?25l";
+            cursor_ = visibility::hidden;
         }
-        if (cursor_ != visibility::shown) {
-            out += "\x1b[?25h";
-            cursor_ = visibility::shown;
-        }
-    } else if (cursor_ != visibility::hidden) {
-        out += "\x1b[?25l";
-        cursor_ = visibility::hidden;
+        return;
+    }
+    if (video.cursor_column != column_ || video.cursor_row != row_) {
+        move_to(video, video.cursor_column, video.cursor_row, out);
+    }
+    const cursor_style style =
+        video.cursor_start <= lowest_block_start ? cursor_style::block : cursor_style::underline;
+    if (style_ != style) {
+        out += style == cursor_style::block ? styles_->block : styles_->underline;
+        style_ = style;
+        styled_ = true;
+    }
+    if (cursor_ != visibility::shown) {
+        out += "\x1b[?25h";
+        cursor_ = visibility::shown;
     }
 }
 
 void terminal_renderer::write_cell(const video_state &video, int column, int row,
                                    std::string &out) {
-    const size_t at = byte_offset(column, row);
+    const size_t cell = cell_index(column, row);
+    const int target = wanted(video, cell);
     if (column != column_ || row != row_) {
         move_to(video, column, row, out);
     }
-    set_attribute(video.cells[at + 1], out);
-    out += glyph_utf8(video.cells[at]);
-    shown_[at] = video.cells[at];
-    shown_[at + 1] = video.cells[at + 1];
-    on_screen_.set(cell_index(column, row));
-    written_.set(cell_index(column, row));
+    set_attribute(target == default_blank ? default_blank : target >> 8, out);
+    out += glyph_of(target);
+    shown_[cell] = target;
+    known_.set(cell);
     // Without autowrap the cursor stays on the last column; where exactly is a matter
     // terminals differ on, so it counts as unknown there.
     column_ = column < columns ? column + 1 : 0;
@@ -169,16 +209,17 @@ std::string terminal_renderer::horizontal_move(const video_state &video, int fro
     best = shortest(best, from < column ? relative_move(column - from, 'C')
                                         : relative_move(from - column, 'D'));
     // Writing the cells in between again, where the terminal is known to show them as
-    // they are and in the current colours, moves the cursor as well.
+    // they are to be and in the current colours, moves the cursor as well.
     if (from < column && column - from <= longest_rewrite) {
         std::string rewrite;
         for (int c = from; c < column; ++c) {
-            const size_t at = byte_offset(c, row);
-            if (!on_screen_.test(cell_index(c, row)) || video.cells[at] != shown_[at] ||
-                video.cells[at + 1] != shown_[at + 1] || video.cells[at + 1] != attribute_) {
+            const size_t cell = cell_index(c, row);
+            const int target = wanted(video, cell);
+            const int colours = target == default_blank ? default_blank : target >> 8;
+            if (target == leave || must_write(video, cell) || colours != attribute_) {
                 return best;
             }
-            rewrite += glyph_utf8(video.cells[at]);
+            rewrite += glyph_of(target);
         }
         best = shortest(best, rewrite);
     }
@@ -204,8 +245,13 @@ void terminal_renderer::move_to(const video_state &video, int column, int row, s
     row_ = row;
 }
 
-void terminal_renderer::set_attribute(uint8_t attribute, std::string &out) {
+void terminal_renderer::set_attribute(int attribute, std::string &out) {
     if (attribute_ == attribute) {
+        return;
+    }
+    if (attribute == default_blank) {
+        out += "\x1b[m";
+        attribute_ = default_blank;
         return;
     }
     std::string parameters;
@@ -215,23 +261,26 @@ void terminal_renderer::set_attribute(uint8_t attribute, std::string &out) {
         }
         append_number(parameters, parameter);
     };
-    if (attribute_ < 0) {
-        add(0); // whatever the terminal had set before: bold, underline, reverse
-        if (blinks(attribute)) {
+    const auto pc = static_cast<uint8_t>(attribute);
+    if (attribute_ < 0 || attribute_ == default_blank) {
+        if (attribute_ < 0) {
+            add(0); // whatever the terminal had set before: bold, underline, reverse
+        }
+        if (blinks(pc)) {
             add(5);
         }
-        add(foreground_parameter(attribute));
-        add(background_parameter(attribute));
+        add(foreground_parameter(pc));
+        add(background_parameter(pc));
     } else {
         const auto previous = static_cast<uint8_t>(attribute_);
-        if (blinks(previous) != blinks(attribute)) {
-            add(blinks(attribute) ? 5 : 25);
+        if (blinks(previous) != blinks(pc)) {
+            add(blinks(pc) ? 5 : 25);
         }
-        if (foreground_parameter(previous) != foreground_parameter(attribute)) {
-            add(foreground_parameter(attribute));
+        if (foreground_parameter(previous) != foreground_parameter(pc)) {
+            add(foreground_parameter(pc));
         }
-        if (background_parameter(previous) != background_parameter(attribute)) {
-            add(background_parameter(attribute));
+        if (background_parameter(previous) != background_parameter(pc)) {
+            add(background_parameter(pc));
         }
     }
     out += "\x1b[";
