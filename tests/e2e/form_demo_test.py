@@ -72,17 +72,18 @@ class form_demo_test(unittest.TestCase):
         self.wait_field(NOTE_ROW, "Hi there ")
         session.send_keys("F10")
 
-        screen = session.wait_for("Form accepted.")
-        self.assertEqual(screen.split("\n")[:7], [
-            "Form accepted.".ljust(80),
-            "Name:       SMITHSON".ljust(80),
-            "Number:     42".ljust(80),
-            "Hex value:".ljust(80),
-            "Member:     Y".ljust(80),
-            "Note:       Hi there".ljust(80),
-            " " * 80,
-        ])
+        # Shown on the program's screen, and once the user's screen is back, on standard
+        # error below what the user had (here, nothing).
         self.check_clean_exit(0)
+        self.assertEqual([line.rstrip() for line in session.capture()[:7]], [
+            "Form accepted.",
+            "Name:       SMITHSON",
+            "Number:     42",
+            "Hex value:",
+            "Member:     Y",
+            "Note:       Hi there",
+            "",
+        ])
 
     def test_esc_leaves_without_taking_the_values(self):
         self.type("abc")
@@ -91,9 +92,9 @@ class form_demo_test(unittest.TestCase):
         self.type("7")
         self.wait_field(NUMBER_ROW, "7")
         self.session.send_keys("Escape")
-        screen = self.session.wait_for("Form left with Esc; nothing taken.")
-        self.assertNotIn("ABC", screen)
         self.check_clean_exit(1)
+        screen = self.session.text()
+        self.assertEqual(screen.strip(), "Form left with Esc; nothing taken.")
 
 
 if __name__ == "__main__":
