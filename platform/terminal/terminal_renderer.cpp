@@ -13,6 +13,8 @@ constexpr int columns = 80;
 constexpr int rows = 25;
 // A gap this short may be crossed by writing the cells in it again instead of moving.
 constexpr int longest_rewrite = 8;
+// A run of blanks this long is erased (ECH and a move on cost about as much).
+constexpr int shortest_erase = 9;
 
 size_t cell_index(int column, int row) {
     return static_cast<size_t>((row - 1) * columns + column - 1);
@@ -143,13 +145,76 @@ terminal_renderer::size terminal_renderer::needed(const video_state &video) cons
 
 void terminal_renderer::update(const video_state &video, std::string &out) {
     for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= columns; ++column) {
-            if (must_write(video, cell_index(column, row))) {
-                write_cell(video, column, row, out);
+        for (int column = 1; column <= columns;) {
+            const size_t cell = cell_index(column, row);
+            if (!must_write(video, cell)) {
+                ++column;
+                continue;
             }
+            if (const int erased = erase_blanks(video, column, row, out); erased > 0) {
+                if (erased > columns) {
+                    set_cursor(video, out); // the rest of the screen is blank now
+                    return;
+                }
+                column += erased;
+                continue;
+            }
+            write_cell(video, column, row, out);
+            ++column;
         }
     }
     set_cursor(video, out);
+}
+
+bool terminal_renderer::is_blank(int target) {
+    const int glyph = target & 0xFF;
+    return target == default_blank || glyph == ' ' || glyph == 0;
+}
+
+// A run of blanks from (column, row) in the same colours is erased rather than written,
+// where that is shorter: to the end of the screen (ED), to the end of the row (EL), or so
+// many cells (ECH). Returns the cells erased (more than a row for the rest of the screen),
+// 0 when the cell is better written.
+int terminal_renderer::erase_blanks(const video_state &video, int column, int row,
+                                    std::string &out) {
+    const int target = wanted(video, cell_index(column, row));
+    if (!is_blank(target)) {
+        return 0;
+    }
+    int run = 0;
+    while (column + run <= columns && wanted(video, cell_index(column + run, row)) == target) {
+        ++run;
+    }
+    const bool to_row_end = column + run > columns;
+    bool to_screen_end = to_row_end;
+    for (size_t cell = cell_index(1, row + 1); to_screen_end && cell < shown_.size(); ++cell) {
+        to_screen_end = wanted(video, cell) == target;
+    }
+    if (!to_row_end && run < shortest_erase) {
+        return 0;
+    }
+    if (to_row_end && run < 3) {
+        return 0;
+    }
+    if (column != column_ || row != row_) {
+        move_to(video, column, row, out);
+    }
+    set_attribute(target == default_blank ? default_blank : target >> 8, out);
+    const size_t first = cell_index(column, row);
+    size_t last = first + static_cast<size_t>(run);
+    if (to_screen_end) {
+        out += "\x1b[J";
+        last = shown_.size();
+    } else if (to_row_end) {
+        out += "\x1b[K";
+    } else {
+        out += relative_move(run, 'X');
+    }
+    for (size_t cell = first; cell < last; ++cell) {
+        shown_[cell] = target;
+        known_.set(cell);
+    }
+    return to_screen_end ? columns + 1 : run;
 }
 
 void terminal_renderer::set_cursor(const video_state &video, std::string &out) {

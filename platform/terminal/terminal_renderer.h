@@ -24,9 +24,9 @@
 // half of the cell is an underline, one from the top a block, one that starts below its
 // end (or below the cell) is hidden.
 //
-// Runs of blanks are written as blanks, not erased (ECH, EL): erasing fills with the
-// background colour only on terminals that do so (BCE), and a full screen costs about
-// 2.5 KB either way.
+// Runs of blanks are erased where that is shorter (ED, EL, ECH), in the colours they are to
+// have: the terminal must fill erased cells with the current background colour (BCE), as
+// xterm, rxvt-unicode, mlterm, tmux and the Linux console do.
 #ifndef PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 #define PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 
@@ -95,6 +95,8 @@ class terminal_renderer {
     static constexpr int leave = -1;
     int wanted(const video_state &video, size_t cell) const;
     static std::string_view glyph_of(int target);
+    static bool is_blank(int target);
+    int erase_blanks(const video_state &video, int column, int row, std::string &out);
     bool must_write(const video_state &video, size_t cell) const;
     void write_cell(const video_state &video, int column, int row, std::string &out);
     void move_to(const video_state &video, int column, int row, std::string &out);

@@ -51,7 +51,7 @@ class Cell:
     """One cell of the screen: its text and its colours.
 
     `attribute` is the PC attribute the colours stand for (foreground + 16 * background,
-    + 128 for blink), or None where the cell is in the terminal's default colours."""
+    + 128 for blink), or None where the cell is in the terminal's default background."""
 
     text: str
     attribute: int | None
@@ -234,8 +234,10 @@ class TmuxSession:
                 i = end + 1
                 continue
             attribute = None
-            if fg is not None and bg is not None:
-                attribute = fg | bg << 4 | (0x80 if blink else 0)
+            if bg is not None:
+                # A cell erased in a background colour keeps the terminal's foreground;
+                # light grey is the PC's.
+                attribute = (7 if fg is None else fg) | bg << 4 | (0x80 if blink else 0)
             cells.append(Cell(line[i], attribute))
             i += 1
         while len(cells) < self.columns:

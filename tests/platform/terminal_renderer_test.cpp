@@ -97,6 +97,39 @@ TEST_F(renderer_fixture, a_style_is_sent_when_it_changes_and_kept_while_hidden) 
     EXPECT_EQ(update(screen), "\x1b[?25h");
 }
 
+TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
+    video_state screen = platform::blank_video();
+    screen.cursor_start = 16;
+    renderer.start_on_own_screen();
+    for (int column = 1; column <= columns; ++column) {
+        for (int row = 1; row <= 3; ++row) {
+            put(screen, column, row, 'x', 0x1E);
+        }
+    }
+    const struct {
+        int first, last, row;
+        std::string_view bytes;
+    } runs[] = {
+        {1, 80, 2, "\x1b[2H\x1b[93;44m\x1b[K"},       // a whole row
+        {75, 80, 1, "\x1b[1;75H\x1b[93;44m\x1b[K"},   // the end of a row
+        {11, 30, 3, "\x1b[3;11H\x1b[93;44m\x1b[20X"}, // inside a row
+        {11, 14, 3, "\x1b[3;11H\x1b[93;44m    "},     // too short to erase
+        {40, 80, 25, "\x1b[25;40H\x1b[93;44m\x1b[J"}, // the end of the screen
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.bytes);
+        renderer.forget();
+        update(screen); // the terminal shows `screen`, the colours last set grey on black
+        video_state changed = screen;
+        for (int column = run.first; column <= run.last; ++column) {
+            put(changed, column, run.row, ' ', 0x1E);
+        }
+        std::string out;
+        renderer.update(changed, out);
+        EXPECT_EQ(out.substr(0, run.bytes.size()), run.bytes);
+    }
+}
+
 TEST_F(renderer_fixture, cells_given_back_on_the_users_screen_become_default_blanks) {
     video_state screen = platform::blank_video();
     screen.cursor_start = 16;
@@ -118,11 +151,7 @@ TEST_F(renderer_fixture, on_its_own_screen_every_cell_is_the_programs) {
     screen.cursor_start = 16;
     renderer.start_on_own_screen();
     // The power-on screen is light grey on black, not the terminal's default colours.
-    std::string expected = "\x1b[H\x1b[0;37;40m" + std::string(80, ' ');
-    for (int row = 2; row <= rows; ++row) {
-        expected += "\n\r" + std::string(80, ' ');
-    }
-    EXPECT_EQ(update(screen), expected + "\x1b[?25l");
+    EXPECT_EQ(update(screen), "\x1b[H\x1b[0;37;40m\x1b[J\x1b[?25l");
     EXPECT_EQ(update(screen), "");
     EXPECT_TRUE(renderer.own_screen());
 }
@@ -240,6 +269,16 @@ class emulated_terminal {
     bool cursor_shown() const { return cursor_shown_; }
 
   private:
+    // Erased cells take the current colours (BCE); the cursor stays.
+    void erase(int column, int row, int count) {
+        ASSERT_NE(attribute_, -1) << "erased in colours the renderer never set";
+        for (int c = column; c < column + count && c <= columns; ++c) {
+            cell &target = cells_[static_cast<size_t>((row - 1) * columns + c - 1)];
+            target.glyph = " ";
+            target.attribute = attribute_;
+        }
+    }
+
     static int bios_colour(int ansi) { return (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2; }
 
     void control(std::string_view parameters, char final) {
@@ -283,6 +322,20 @@ class emulated_terminal {
         case 'l':
             ASSERT_EQ(parameters, "?25");
             cursor_shown_ = final == 'h';
+            break;
+        case 'X':
+            erase(column_, row_, n);
+            break;
+        case 'K':
+            ASSERT_FALSE(has_numbers);
+            erase(column_, row_, columns - column_ + 1);
+            break;
+        case 'J':
+            ASSERT_FALSE(has_numbers);
+            erase(column_, row_, columns - column_ + 1);
+            for (int row = row_ + 1; row <= rows; ++row) {
+                erase(1, row, columns);
+            }
             break;
         case 'q':
             ASSERT_TRUE(parameters == "1 " || parameters == "3 ") << parameters;
