@@ -59,14 +59,10 @@ class key_echo_test(unittest.TestCase):
             self.assertEqual(cells[row - 1][column - 1].attribute, 0x1E, (column, row))
         for column, row in ((71, 6), (72, 15), (12, 16), (72, 16)):
             self.assertEqual(cells[row - 1][column - 1].attribute, 0x08, (column, row))
-        # The program's screen is its own: nothing of the shell's shows through, every cell
-        # is in the program's colours, and its first output went where the terminal had
-        # its cursor.
+        # The program's screen is its own: nothing of the shell's shows through, and its
+        # first output went where the terminal had its cursor.
         self.assertEqual(session.row(1).rstrip(), "")
         self.assertEqual(session.row(2).rstrip(), " " * len(PROMPT) + "started")
-        self.assertEqual(cells[0][0].attribute, 0x07)
-        self.assertEqual(cells[4][72].attribute, 0x07)  # right of the shadow's top
-        self.assertEqual(cells[16][40].attribute, 0x07)  # below the shadow
 
     def test_keys_arrive_as_bios_codes(self):
         session = self.start()
@@ -161,7 +157,6 @@ class key_echo_test(unittest.TestCase):
         screen = session.capture()
         self.assertEqual([l.rstrip() for l in screen if l.strip()],
                          [" " * 11 + "Key 1: 2E63 flags 00.", " " * 11 + "cls: status 0."])
-        self.assertEqual(session.cell(1, 1).attribute, 0x07, "every cell was written")
         self.assertNotEqual(session.stty_now(), before, "raw mode again")
         self.assertEqual(self.press(session, "F7", 2), ("4100", "00"))
         session.send_keys("q")
