@@ -66,8 +66,9 @@ class scene_test(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.errors = os.path.join(self.root, "stderr.txt")
 
-    def start_on_scene(self, argv, cwd=None, env=None, columns=80, rows=25):
-        """The program on the scene; returns the session and the cells before it ran."""
+    def start_on_scene(self, argv, cwd=None, env=None, columns=80, rows=25, record=None):
+        """The program on the scene; returns the session and the cells before it ran. With
+        `record`, what the program writes to the terminal goes to that file too."""
         go = os.path.join(self.root, "go")
         if os.path.exists(go):
             os.remove(go)
@@ -81,6 +82,8 @@ class scene_test(unittest.TestCase):
         self.addCleanup(session.kill)
         session.wait_until(lambda: session.cursor()[:2] == self.cursor, "the scene")
         before = session.cells()
+        if record:
+            session.record_output(record)
         open(go, "w").close()
         return session, before
 
@@ -189,6 +192,23 @@ class own_screen_test(scene_test):
                 session.kill()
 
     @available(KEY_ECHO)
+    def test_the_cursor_is_an_underline_and_the_terminals_own_style_comes_back(self):
+        log = os.path.join(self.root, "output")
+        session, _ = self.start_on_scene([KEY_ECHO], record=log)
+        session.wait_for("Ready.")
+        session.send_keys("q")
+        self.assertEqual(session.wait_exit(), 0)
+        def ended():
+            with open(log, "rb") as output:
+                return b"\x1b[?1049l" in output.read()
+        session.wait_until(lambda: os.path.exists(log) and ended(), "the end in the output")
+        with open(log, "rb") as output:
+            written = output.read()
+        underline, own = written.rfind(b"\x1b[3 q"), written.rfind(b"\x1b[0 q")
+        self.assertGreaterEqual(underline, 0, "the PC's underline cursor")
+        self.assertGreater(own, underline, "the terminal's own style at the end")
+
+    @available(KEY_ECHO)
     def test_a_stop_gives_the_users_lines_back_and_fg_the_programs_screen(self):
         session, before = self.start_on_scene([KEY_ECHO])
         session.wait_for("Ready.")
@@ -230,21 +250,25 @@ class small_terminal_test(scene_test):
 
     @available(SHOWCASE)
     def test_keys_typed_at_a_small_terminal_are_dropped(self):
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
-        session = TmuxSession([SHOWCASE], cwd=self.root, env=env, columns=80, rows=24)
-        session.start()
-        self.addCleanup(session.kill)
-        session.wait_for("Please enlarge the terminal to 80 x 25 (it is 80 x 24).")
-        session.send_keys("Enter")
-        session.send_keys("Escape")
-        time.sleep(0.3)
-        session.resize(80, 25)
-        session.wait_for("Main menu")
-        time.sleep(0.5)
-        self.assertIn("Main menu", session.text())
-        self.assertNotIn("Moving window", session.text())
-        self.assertFalse(os.path.exists(os.path.join(session.directory, "status")),
-                         "the showcase still runs")
+        """Enter would open the Windows page, Esc would end the showcase: typed while the
+        request shows, neither does anything, and after the resize the main menu shows."""
+        for key in ("Enter", "Escape"):
+            with self.subTest(key):
+                env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
+                session = TmuxSession([SHOWCASE], cwd=self.root, env=env, columns=80, rows=24)
+                session.start()
+                self.addCleanup(session.kill)
+                session.wait_for("Please enlarge the terminal to 80 x 25 (it is 80 x 24).")
+                session.send_keys(key)
+                time.sleep(0.3)
+                session.resize(80, 25)
+                session.wait_for("Main menu")
+                time.sleep(0.5)
+                self.assertIn("Main menu", session.text())
+                self.assertNotIn("Moving window", session.text())
+                self.assertFalse(os.path.exists(os.path.join(session.directory, "status")),
+                                 "the showcase still runs")
+                session.kill()
 
 
 class no_terminal_test(unittest.TestCase):
@@ -268,8 +292,8 @@ class locale_test(scene_test):
     @available(KEY_ECHO)
     def test_a_locale_that_is_not_utf8_is_refused_before_anything_is_drawn(self):
         log = os.path.join(self.root, "output")
-        session, before = self.start_on_scene(["env", "LANG=C", "LC_ALL=C", KEY_ECHO])
-        session.record_output(log)
+        session, before = self.start_on_scene(["env", "LANG=C", "LC_ALL=C", KEY_ECHO],
+                                              record=log)
         self.assertEqual(session.wait_exit(), 1)
         self.assertEqual(session.stty_after(), session.stty_before())
         self.assertEqual(session.cells(), before)
