@@ -95,7 +95,6 @@ counts ours(const std::vector<frame> &frames) {
         std::string out;
         renderer.update(f.video, out);
         bytes.session += out.size();
-        std::fprintf(stderr, "ours %zu\n", out.size());
         if (f.typed_key) {
             bytes.typed_key = out.size();
         }
@@ -150,7 +149,6 @@ counts theirs(const std::vector<frame> &frames) {
         refresh();
         const size_t frame_bytes = written() - before;
         bytes.session += frame_bytes;
-        std::fprintf(stderr, "theirs %zu\n", frame_bytes);
         if (f.typed_key) {
             bytes.typed_key = frame_bytes;
         }
@@ -158,12 +156,6 @@ counts theirs(const std::vector<frame> &frames) {
     endwin();
     delscreen(screen);
     std::fclose(in);
-    if (std::getenv("DUMP")) {
-        std::rewind(out);
-        char buffer[65536];
-        const size_t n = std::fread(buffer, 1, sizeof buffer, out);
-        std::fwrite(buffer, 1, n, stdout);
-    }
     std::fclose(out);
     return bytes;
 }

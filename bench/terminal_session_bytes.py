@@ -67,7 +67,7 @@ def main():
                 session.send_keys(*keys)
                 mark = next_mark
             session.wait_exit(timeout=30)
-        path = pathlib.Path(os.environ.get("FRAMES", pathlib.Path(root) / "frames"))
+        path = pathlib.Path(root) / "frames"
         path.write_text("".join(frames), encoding="utf-8")
         subprocess.run([str(build / "bench" / "ncurses_replay"), str(path)], check=True)
 

@@ -71,6 +71,11 @@ class TmuxSession:
         self.env = dict(os.environ if env is None else env)
         self.env["SESSION_DIR"] = self.directory
         self.env.pop("TMUX", None)
+        # The terminal is UTF-8 as tmux's panes are, and the programs are told so whatever
+        # locale the tests run in.
+        locale = next((self.env[v] for v in ("LC_ALL", "LC_CTYPE", "LANG") if self.env.get(v)), "")
+        if locale and "utf-8" not in locale.lower() and "utf8" not in locale.lower():
+            self.env["LC_ALL"] = "C.UTF-8"
         self.started = False
 
     # Start and stop.
