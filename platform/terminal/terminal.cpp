@@ -461,6 +461,9 @@ class terminal_front_end final : public front_end {
             return;
         }
         take_events();
+        if (request_on_alternate_) {
+            take_request_away(); // the user's screen, and the cursor below the program's line
+        }
         if (!renderer_.own_screen() && !request_shown_ && !untouched()) {
             const terminal_renderer::size needed = renderer_.needed(video());
             if (needed.columns <= width_ && needed.rows <= height_) {

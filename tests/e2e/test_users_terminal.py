@@ -246,6 +246,8 @@ class small_terminal_test(scene_test):
                 self.assertNotIn("enlarge", after)
                 if not fits:
                     self.assertEqual(session.cells(), before)
+                self.assertEqual(session.cursor()[:2], (1, self.cursor[1] + 1),
+                                 "the cursor on the line below")
                 session.kill()
 
     @available(SHOWCASE)
