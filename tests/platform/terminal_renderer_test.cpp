@@ -97,7 +97,7 @@ TEST_F(renderer_fixture, a_style_is_sent_when_it_changes_and_kept_while_hidden) 
     EXPECT_EQ(update(screen), "\x1b[?25h");
 }
 
-TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
+TEST_F(renderer_fixture, runs_of_light_grey_blanks_are_erased_where_that_is_shorter) {
     video_state screen = platform::blank_video();
     screen.cursor_start = 16;
     renderer.start_on_own_screen();
@@ -108,13 +108,16 @@ TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
     }
     const struct {
         int first, last, row;
-        std::string_view bytes;
+        uint8_t attribute;
+        std::string bytes;
     } runs[] = {
-        {1, 80, 2, "\x1b[2H\x1b[93;44m\x1b[K"},       // a whole row
-        {75, 80, 1, "\x1b[1;75H\x1b[93;44m\x1b[K"},   // the end of a row
-        {11, 30, 3, "\x1b[3;11H\x1b[93;44m\x1b[20X"}, // inside a row
-        {11, 14, 3, "\x1b[3;11H\x1b[93;44m    "},     // too short to erase
-        {40, 80, 25, "\x1b[25;40H\x1b[93;44m\x1b[J"}, // the end of the screen
+        {1, 80, 2, 0x17, "\x1b[2H\x1b[44m\x1b[K"},       // a whole row
+        {75, 80, 1, 0x17, "\x1b[1;75H\x1b[44m\x1b[K"},   // the end of a row
+        {11, 30, 3, 0x17, "\x1b[3;11H\x1b[44m\x1b[20X"}, // inside a row
+        {11, 14, 3, 0x17, "\x1b[3;11H\x1b[44m    "},     // too short to erase
+        {40, 80, 25, 0x47, "\x1b[25;40H\x1b[41m\x1b[J"}, // the end of the screen
+        // Blanks in another foreground keep it: written, not erased.
+        {1, 80, 2, 0x1E, "\x1b[2H\x1b[93;44m" + std::string(80, ' ')},
     };
     for (const auto &run : runs) {
         SCOPED_TRACE(run.bytes);
@@ -122,7 +125,7 @@ TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
         update(screen); // the terminal shows `screen`, the colours last set grey on black
         video_state changed = screen;
         for (int column = run.first; column <= run.last; ++column) {
-            put(changed, column, run.row, ' ', 0x1E);
+            put(changed, column, run.row, ' ', run.attribute);
         }
         std::string out;
         renderer.update(changed, out);
