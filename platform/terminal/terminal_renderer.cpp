@@ -168,8 +168,7 @@ void terminal_renderer::update(const video_state &video, std::string &out) {
 
 bool terminal_renderer::is_blank(int target) {
     const int glyph = target & 0xFF;
-    const int foreground = target >> 8 & 0x0F;
-    return target == default_blank || ((glyph == ' ' || glyph == 0) && foreground == 7);
+    return target == default_blank || glyph == ' ' || glyph == 0;
 }
 
 // A run of blanks from (column, row) in the same colours is erased rather than written,

@@ -24,12 +24,10 @@
 // half of the cell is an underline, one from the top a block, one that starts below its
 // end (or below the cell) is hidden.
 //
-// Runs of blanks in light grey (the foreground the PC gives blanks) or in the terminal's
-// default colours are erased where that is shorter (ED, EL, ECH): the terminal fills erased
+// Runs of blanks are erased where that is shorter (ED, EL, ECH): the terminal fills erased
 // cells with the current background colour (BCE, as xterm, rxvt-unicode, mlterm, tmux and
-// the Linux console do) and its default foreground. Blanks in other colours are written,
-// so that each cell keeps its foreground, which a block cursor over it shows in some
-// terminals.
+// the Linux console do). A blank shows no foreground, so the one an erased cell keeps (the
+// terminal's default, in tmux) does not matter.
 #ifndef PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 #define PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 

@@ -50,7 +50,7 @@ class form_demo_test(unittest.TestCase):
 
     def test_typed_values_are_taken_across_tab_and_shift_tab(self):
         session = self.session
-        self.assertEqual(session.cell(FIELD_COLUMN, NAME_ROW).attribute, CURRENT_ATTRIBUTE)
+        self.assertTrue(session.cell(FIELD_COLUMN, NAME_ROW).looks_like(CURRENT_ATTRIBUTE))
         self.assertEqual(session.cursor(), (FIELD_COLUMN, NAME_ROW, True))
 
         self.type("smith1")  # the name takes letters only, stored upper case
@@ -58,8 +58,8 @@ class form_demo_test(unittest.TestCase):
         session.send_keys("Tab")
         self.type("4x2")
         self.wait_field(NUMBER_ROW, "42 ")
-        self.assertEqual(session.cell(FIELD_COLUMN, NAME_ROW).attribute, FIELD_ATTRIBUTE)
-        self.assertEqual(session.cell(FIELD_COLUMN, NUMBER_ROW).attribute, CURRENT_ATTRIBUTE)
+        self.assertTrue(session.cell(FIELD_COLUMN, NAME_ROW).looks_like(FIELD_ATTRIBUTE))
+        self.assertTrue(session.cell(FIELD_COLUMN, NUMBER_ROW).looks_like(CURRENT_ATTRIBUTE))
 
         session.send_keys("BTab")  # back to the name, the cursor on its first position
         session.wait_until(lambda: session.cursor()[:2] == (FIELD_COLUMN, NAME_ROW),

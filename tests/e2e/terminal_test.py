@@ -56,9 +56,13 @@ class key_echo_test(unittest.TestCase):
         self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
         cells = session.cells()
         for column, row in ((10, 5), (40, 10), (70, 15)):
-            self.assertEqual(cells[row - 1][column - 1].attribute, 0x1E, (column, row))
-        for column, row in ((71, 6), (72, 15), (12, 16), (72, 16)):
-            self.assertEqual(cells[row - 1][column - 1].attribute, 0x08, (column, row))
+            cell = cells[row - 1][column - 1]
+            self.assertTrue(cell.looks_like(0x1E), (column, row, cell))
+        for column, row in ((71, 6), (72, 15)):
+            cell = cells[row - 1][column - 1]
+            self.assertTrue(cell.looks_like(0x08), (column, row, cell))
+        # Below the window the shadow falls on blank black cells and looks like them.
+        self.assertEqual(session.row(16).rstrip(), "")
         # The program's screen is its own: nothing of the shell's shows through, and its
         # first output went where the terminal had its cursor.
         self.assertEqual(session.row(1).rstrip(), "")

@@ -56,6 +56,15 @@ class Cell:
     text: str
     attribute: int | None
 
+    def looks_like(self, attribute):
+        """Whether the cell shows as one in `attribute` does: a blank shows only its
+        background (and a terminal that erases cells keeps no foreground for them)."""
+        if self.attribute is None:
+            return False
+        if self.text == " ":
+            return self.attribute & 0xF0 == attribute & 0xF0
+        return self.attribute == attribute
+
 
 class TmuxSession:
     def __init__(self, argv, cwd=None, env=None, columns=80, rows=25):
@@ -241,7 +250,7 @@ class TmuxSession:
             attribute = None
             if bg is not None:
                 # A cell erased in a background colour keeps the terminal's foreground;
-                # light grey is the PC's.
+                # light grey is the PC's (see `looks_like`).
                 attribute = (7 if fg is None else fg) | bg << 4 | (0x80 if blink else 0)
             cells.append(Cell(line[i], attribute))
             i += 1

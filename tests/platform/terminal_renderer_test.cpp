@@ -97,7 +97,7 @@ TEST_F(renderer_fixture, a_style_is_sent_when_it_changes_and_kept_while_hidden) 
     EXPECT_EQ(update(screen), "\x1b[?25h");
 }
 
-TEST_F(renderer_fixture, runs_of_light_grey_blanks_are_erased_where_that_is_shorter) {
+TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
     video_state screen = platform::blank_video();
     screen.cursor_start = 16;
     renderer.start_on_own_screen();
@@ -116,8 +116,7 @@ TEST_F(renderer_fixture, runs_of_light_grey_blanks_are_erased_where_that_is_shor
         {11, 30, 3, 0x17, "\x1b[3;11H\x1b[44m\x1b[20X"}, // inside a row
         {11, 14, 3, 0x17, "\x1b[3;11H\x1b[44m    "},     // too short to erase
         {40, 80, 25, 0x47, "\x1b[25;40H\x1b[41m\x1b[J"}, // the end of the screen
-        // Blanks in another foreground keep it: written, not erased.
-        {1, 80, 2, 0x1E, "\x1b[2H\x1b[93;44m" + std::string(80, ' ')},
+        {1, 80, 2, 0x1E, "\x1b[2H\x1b[93;44m\x1b[K"},    // in any foreground
     };
     for (const auto &run : runs) {
         SCOPED_TRACE(run.bytes);
