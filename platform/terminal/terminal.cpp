@@ -40,7 +40,6 @@
 #include <string>
 #include <string_view>
 
-#include <clocale>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
