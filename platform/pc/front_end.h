@@ -37,6 +37,13 @@ class front_end {
     virtual bool stdin_is_keyboard() = 0;
     virtual bool read_stdin_line(std::string &line) = 0;
 
+    // The program draws the whole screen from now on (it started the window library): the
+    // display gives it a screen of its own and gives the user's screen back at the end.
+    virtual void use_whole_screen() {}
+    // Whether the user sees video memory: false while the display cannot show it (a
+    // terminal too small for it).
+    virtual bool shows_screen() { return true; }
+
     // A child process takes over the display between these two calls.
     virtual void hand_over() = 0;
     virtual void take_back() = 0;

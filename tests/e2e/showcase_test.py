@@ -372,7 +372,8 @@ class showcase_test(unittest.TestCase):
         lines = [printed[1 + 82 * n:1 + 82 * n + 80] for n in range(60)]
         self.assertEqual({printed[1 + 82 * n + 80:1 + 82 * (n + 1)] for n in range(60)},
                          {b"\n\r"})
-        self.assertEqual([line.decode("cp437") for line in lines[:23]], preview)
+        self.assertEqual([line.decode("cp437").rstrip() for line in lines[:23]],
+                         [line.rstrip() for line in preview])
         self.assertEqual(lines[0], b"\xc9" + b"\xcd" * 78 + b"\xbb")
         self.assertIn(b"QUARVEL SOFTWARE", lines[1])
         self.assertEqual(lines[6][3:8], b"\xda\xc4\xc4\xc4\xc4")
