@@ -11,6 +11,7 @@
 
 #include "platform/dos/abort_cleanup.h"
 #include "platform/pc/console_font.h"
+#include "platform/pc/device_faults.h"
 #include "platform/pc/power_on.h"
 #include "platform/pc/program_clock.h"
 #include "platform/pc/speaker_device.h"
@@ -303,27 +304,15 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    // The speaker's device is chosen when the program first sounds it, so that a program
-    // that never does opens no device and writes no file.
-    void sound(uint16_t hertz) override {
-        if (!speaker_chosen_) {
-            speaker_chosen_ = true;
-            speaker_ = choose_speaker(std::getenv("TEXTWIN_SOUND"), tty_);
-        }
-        if (speaker_.device) {
-            speaker_.device->sound(hertz, clock_.now_us());
-        }
-    }
+    uint64_t program_time_us() override { return clock_.now_us(); }
+    int terminal_fd() override { return tty_; }
 
-    // The speaker plays out and closes; why it could not sound is told once the terminal
-    // is the shell's again.
+    // The speaker plays out and closes; why a device failed is told once the terminal is
+    // the shell's again.
     void finish(int /*status*/) override {
-        speaker_.device.reset();
+        end_speaker();
         restore_terminal();
-        if (!speaker_.problem.empty()) {
-            std::fprintf(stderr, "%s\n", speaker_.problem.c_str());
-            speaker_.problem.clear();
-        }
+        tell_device_faults();
     }
 
   private:
@@ -493,8 +482,6 @@ class terminal_front_end final : public front_end {
 
     int tty_;
     program_clock clock_;
-    speaker_choice speaker_;
-    bool speaker_chosen_ = false;
     terminal_renderer renderer_;
     key_decoder decoder_;
     steady::time_point last_input_ = steady::now();

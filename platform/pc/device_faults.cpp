@@ -1,0 +1,35 @@
+#include "platform/pc/device_faults.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string> &kept() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+} // namespace
+
+void report_device_fault(const std::string &line) {
+    std::vector<std::string> &lines = kept();
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) {
+        lines.push_back(line);
+    }
+}
+
+std::vector<std::string> take_device_faults() {
+    return std::exchange(kept(), {});
+}
+
+void tell_device_faults() {
+    for (const std::string &line : take_device_faults()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
+} // namespace platform
