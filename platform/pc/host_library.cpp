@@ -17,8 +17,7 @@ void *host_symbol(const host_library &library, const char *name) {
     }
     if (why) {
         report_device_fault(std::string(library.soname) + " cannot be loaded (" + why + "), so " +
-                            library.without_it + ": install the Debian package " +
-                            library.package);
+                            library.without_it + ": install the Debian package " + library.package);
     }
     return symbol;
 }

@@ -19,9 +19,9 @@
 namespace platform {
 
 struct host_library {
-    const char *soname;        // "libcups.so.2"
-    const char *package;       // the Debian package that provides it, "libcups2"
-    const char *without_it;    // what the program does without it, "the CUPS printers are gone"
+    const char *soname;     // "libcups.so.2"
+    const char *package;    // the Debian package that provides it, "libcups2"
+    const char *without_it; // what the program does without it, "the CUPS printers are gone"
 };
 
 // Opens `library` and looks up `name` in it; null when either is missing. The first that is

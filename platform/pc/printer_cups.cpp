@@ -17,8 +17,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -27,19 +28,28 @@ namespace {
 #define CUPS_CALLS(CALL)                                                                           \
     CALL(cupsCancelJob2)                                                                           \
     CALL(cupsCreateJob)                                                                            \
+    CALL(cupsDoRequest)                                                                            \
     CALL(cupsEncryption)                                                                           \
     CALL(cupsFinishDocument)                                                                       \
-    CALL(cupsFreeDests)                                                                            \
-    CALL(cupsGetNamedDest)                                                                         \
-    CALL(cupsGetOption)                                                                            \
     CALL(cupsLastErrorString)                                                                      \
     CALL(cupsServer)                                                                               \
     CALL(cupsSetPasswordCB2)                                                                       \
     CALL(cupsStartDocument)                                                                        \
     CALL(cupsWriteRequestData)                                                                     \
+    CALL(httpAssembleURIf)                                                                         \
     CALL(httpClose)                                                                                \
     CALL(httpConnect2)                                                                             \
     CALL(httpSetTimeout)                                                                           \
+    CALL(ippAddString)                                                                             \
+    CALL(ippAddStrings)                                                                            \
+    CALL(ippDelete)                                                                                \
+    CALL(ippFindAttribute)                                                                         \
+    CALL(ippGetBoolean)                                                                            \
+    CALL(ippGetCount)                                                                              \
+    CALL(ippGetInteger)                                                                            \
+    CALL(ippGetStatusCode)                                                                         \
+    CALL(ippGetString)                                                                             \
+    CALL(ippNewRequest)                                                                            \
     CALL(ippPort)
 
 struct cups_calls {
@@ -81,16 +91,52 @@ connection connect_to_server(bool &timed_out) {
     connection http(c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC,
                                    c.cupsEncryption(), 1, connect_timeout_ms, nullptr));
     if (http) {
-        c.httpSetTimeout(http.get(), static_cast<double>(printer_time_out.count()),
-                         give_up_waiting, &timed_out);
+        c.httpSetTimeout(http.get(), static_cast<double>(printer_time_out.count()), give_up_waiting,
+                         &timed_out);
     }
     return http;
 }
 
-bool reports_no_paper(std::string_view state, std::string_view reasons) {
-    constexpr std::string_view stopped = "5";
-    return state == stopped || reasons.find("media-empty") != std::string_view::npos ||
-           reasons.find("media-needed") != std::string_view::npos;
+// The queue's attributes as the server tells them: of the queue `queue`, or of the server's
+// default destination when it has no name (asked of the server itself, so that every request
+// waits at most the connection's time-out). Null when the server does not answer.
+struct ipp_deleter {
+    void operator()(ipp_t *ipp) const { cups()->ippDelete(ipp); }
+};
+using ipp_message = std::unique_ptr<ipp_t, ipp_deleter>;
+
+ipp_message queue_attributes(http_t *http, const std::string &queue) {
+    const cups_calls &c = *cups();
+    static const char *const wanted[] = {"printer-name", "printer-is-accepting-jobs",
+                                         "printer-state", "printer-state-reasons"};
+    ipp_t *request =
+        c.ippNewRequest(queue.empty() ? IPP_OP_CUPS_GET_DEFAULT : IPP_OP_GET_PRINTER_ATTRIBUTES);
+    if (!queue.empty()) {
+        char uri[HTTP_MAX_URI];
+        c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                           "/printers/%s", queue.c_str());
+        c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    }
+    c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                    std::size(wanted), nullptr, wanted);
+    return ipp_message(c.cupsDoRequest(http, request, "/"));
+}
+
+bool reports_no_paper(ipp_t *queue) {
+    const cups_calls &c = *cups();
+    constexpr int stopped = 5;
+    ipp_attribute_t *state = c.ippFindAttribute(queue, "printer-state", IPP_TAG_ENUM);
+    if (state && c.ippGetInteger(state, 0) == stopped) {
+        return true;
+    }
+    ipp_attribute_t *reasons = c.ippFindAttribute(queue, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < c.ippGetCount(reasons); ++i) {
+        const std::string_view reason = c.ippGetString(reasons, i, nullptr);
+        if (reason.starts_with("media-empty") || reason.starts_with("media-needed")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class cups_printer final : public printer_device {
@@ -122,8 +168,8 @@ class cups_printer final : public printer_device {
                 return opened;
             }
         }
-        if (const http_status_t sent = cups()->cupsWriteRequestData(
-                job_.get(), reinterpret_cast<const char *>(&ch), 1);
+        if (const http_status_t sent =
+                cups()->cupsWriteRequestData(job_.get(), reinterpret_cast<const char *>(&ch), 1);
             sent != HTTP_STATUS_CONTINUE) {
             return failed_job("the server refused the document");
         }
@@ -162,8 +208,8 @@ class cups_printer final : public printer_device {
     uint8_t refused(const std::string &what) {
         if (timed_out_) {
             report_device_fault(name() + ": the CUPS server " + cups()->cupsServer() +
-                                " gave no answer for " +
-                                std::to_string(printer_time_out.count()) + " seconds");
+                                " gave no answer for " + std::to_string(printer_time_out.count()) +
+                                " seconds");
             return printer_stuck;
         }
         report_device_fault(name() + ": " + what + " (" + cups()->cupsLastErrorString() + ")");
@@ -174,32 +220,27 @@ class cups_printer final : public printer_device {
     // tells it; `found` receives the queue's name.
     uint8_t queue_status(http_t *http, std::string &found) {
         const cups_calls &c = *cups();
-        cups_dest_t *dest =
-            c.cupsGetNamedDest(http, queue_.empty() ? nullptr : queue_.c_str(), nullptr);
-        if (!dest) {
-            if (timed_out_) {
-                return refused("");
-            }
+        const ipp_message queue = queue_attributes(http, queue_);
+        if (!queue) {
+            return refused("the server gave no answer");
+        }
+        ipp_attribute_t *name_attribute =
+            c.ippFindAttribute(queue.get(), "printer-name", IPP_TAG_NAME);
+        if (c.ippGetStatusCode(queue.get()) > IPP_STATUS_OK_CONFLICTING || !name_attribute) {
             report_device_fault(name() + ": " +
                                 (queue_.empty() ? "the server has no default destination"
                                                 : "the server has no such queue") +
                                 " (" + c.cupsLastErrorString() + ")");
             return gone();
         }
-        const auto option = [&c, dest](const char *option_name) {
-            const char *value = c.cupsGetOption(option_name, dest->num_options, dest->options);
-            return std::string_view(value ? value : "");
-        };
-        uint8_t status = printer_ready;
-        if (option("printer-is-accepting-jobs") == "false") {
-            report_device_fault(name() + ": the queue " + dest->name + " refuses jobs");
-            status = printer_failed;
-        } else if (reports_no_paper(option("printer-state"), option("printer-state-reasons"))) {
-            status = printer_paper_out;
+        found = c.ippGetString(name_attribute, 0, nullptr);
+        ipp_attribute_t *accepting =
+            c.ippFindAttribute(queue.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        if (accepting && !c.ippGetBoolean(accepting, 0)) {
+            report_device_fault(name() + ": the queue " + found + " refuses jobs");
+            return printer_failed;
         }
-        found = dest->name;
-        c.cupsFreeDests(1, dest);
-        return status;
+        return reports_no_paper(queue.get()) ? printer_paper_out : printer_ready;
     }
 
     uint8_t start_job() {
@@ -210,8 +251,7 @@ class cups_printer final : public printer_device {
         if (!http) {
             return unreachable();
         }
-        if (const uint8_t state = queue_status(http.get(), destination_);
-            state != printer_ready) {
+        if (const uint8_t state = queue_status(http.get(), destination_); state != printer_ready) {
             return state;
         }
         const cups_calls &c = *cups();
@@ -221,8 +261,8 @@ class cups_printer final : public printer_device {
             return refused("the server refused the job");
         }
         job_ = std::move(http);
-        if (c.cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page",
-                                CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
+        if (c.cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page", CUPS_FORMAT_RAW,
+                                1) != HTTP_STATUS_CONTINUE) {
             return failed_job("the server refused the document");
         }
         return printer_ready;

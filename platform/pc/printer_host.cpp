@@ -17,10 +17,10 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <pthread.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace platform {

@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstddef>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -193,7 +193,8 @@ class alsa_speaker final : public speaker_device {
             }
             if (result > 0) {
                 const auto room = static_cast<snd_pcm_uframes_t>(result);
-                result = alsa()->snd_pcm_writei(pcm_, samples.data(), std::min(room, samples.size()));
+                result =
+                    alsa()->snd_pcm_writei(pcm_, samples.data(), std::min(room, samples.size()));
                 if (result >= 0) {
                     samples = samples.subspan(static_cast<size_t>(result));
                     continue;
