@@ -301,7 +301,8 @@ class showcase_test(unittest.TestCase):
         self.open_page(4)
         screen = self.wait_for("Music file:")
         self.assertIn("Music file:  " + offered.replace("/", "\\"), screen)
-        self.assertIn("The speaker: TEXTWIN_SOUND=" + ("wav:" + self.wav)[:40], screen)
+        self.assertIn("The speaker: the WAV file " + self.wav[:40], screen)
+        self.assertIn("Enter: play the file    any key: stop it    Esc: back", self.rows(25, 25)[0])
         self.play_field()
         self.wait_for("Playing; any key stops the music.")
         self.session.wait_until(lambda: os.path.exists(self.wav)
@@ -316,6 +317,15 @@ class showcase_test(unittest.TestCase):
         # its 14 seconds end.
         self.assertAlmostEqual(frequency(samples[:13230]), 554, delta=554 * 0.005)
         self.assertLess(len(samples), 5 * 44100)
+        self.keys("Enter")
+        self.wait_gone("A key stopped it")
+        # A key whose code is 8000h or more is a key as well.
+        self.play_field()
+        self.wait_for("Playing; any key stops the music.")
+        self.keys("F11")
+        screen = self.wait_for("A key stopped it")
+        self.assertIn("key code 8500h (34048),", screen)
+        self.assertIn("scan code 85h, character code 0.", screen)
         self.keys("Enter")
         self.wait_gone("A key stopped it")
         self.keys("Escape")
@@ -347,6 +357,23 @@ class showcase_test(unittest.TestCase):
         self.keys("Escape")
         self.wait_for("Main menu")
         self.leave()
+
+    def test_the_music_page_tells_a_setting_it_cannot_follow(self):
+        self.start(TEXTWIN_SOUND="beep")
+        self.open_page(4)
+        screen = self.wait_for("Music file:")
+        self.assertEqual([row[7:73].rstrip() for row in self.rows(10, 11)],
+                         ["The speaker: TEXTWIN_SOUND=beep: not one of auto, console, alsa,",
+                          "alsa:DEVICE, wav:FILE, off; the speaker stayed silent"])
+        self.keys("Escape")
+        self.wait_for("Main menu")
+        self.assertIn("Up, Down or 1-5: choose", self.rows(25, 25)[0], "the main menu's keys again")
+        # Told once more at the end, where the shell goes on.
+        self.keys("Escape")
+        self.assertEqual(self.session.wait_exit(), 0)
+        self.assertEqual(" ".join(self.session.text().split()),
+                         "TEXTWIN_SOUND=beep: not one of auto, console, alsa, alsa:DEVICE, "
+                         "wav:FILE, off; the speaker stayed silent")
 
     def print_invoice(self, printers):
         self.start(TEXTWIN_PRINTERS=printers)
