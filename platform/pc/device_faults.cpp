@@ -8,8 +8,10 @@ namespace platform {
 
 namespace {
 
+// Never destroyed: the front end tells the lines from an exit handler, after the statics
+// made since its start are gone.
 std::vector<std::string> &kept() {
-    static std::vector<std::string> lines;
+    static std::vector<std::string> &lines = *new std::vector<std::string>;
     return lines;
 }
 

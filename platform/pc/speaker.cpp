@@ -56,8 +56,10 @@ struct speaker_state {
     speaker_choice choice;
 };
 
+// Never destroyed: the front end ends the speaker from an exit handler, after the statics
+// made since its start are gone.
 speaker_state &state() {
-    static speaker_state instance;
+    static speaker_state &instance = *new speaker_state;
     return instance;
 }
 

@@ -88,16 +88,19 @@ class showcase_test(unittest.TestCase):
         self.keys("Escape")
         self.wait_for("Main menu")
 
-    def leave(self):
+    def leave(self, told=""):
         """Esc on the main menu: the screen put back (blank, as the program found it in
-        the fresh pane), the cursor where it was, status 0, the terminal's settings as
-        before and no swap file left."""
+        the fresh pane, but for the line `told` on standard error), the cursor where it was
+        (below that line), status 0, the terminal's settings as before and no swap file
+        left."""
         session = self.session
         self.keys("Escape")
         self.assertEqual(session.wait_exit(), 0)
         self.assertEqual(session.stty_after(), session.stty_before())
-        self.assertEqual(session.text().strip(), "")
-        self.assertEqual(session.cursor(), (1, 1, True))
+        # The terminal wraps a long line: compared without the blanks.
+        self.assertEqual("".join(session.text().split()), "".join(told.split()))
+        if not told:
+            self.assertEqual(session.cursor(), (1, 1, True))
         self.assertEqual([f for f in SWAP_FILES if os.path.exists(
             os.path.join(self.directory, f))], [])
 
@@ -408,16 +411,20 @@ class showcase_test(unittest.TestCase):
         self.assertEqual(set(lines[20:]), {b" " * 80})
 
     def test_a_print_that_fails_is_explained(self):
+        missing = os.path.join(self.directory, "missing", "page.txt")
         cases = [
             ("2=file:" + os.path.join(self.directory, "other.txt"),
              ["Printer 1 answered with status byte 09h:", "time-out, I/O error.",
               "No printer is attached as printer 1. Name one with",
-              'TEXTWIN_PRINTERS, for example "1=file:/tmp/page.txt".']),
+              'TEXTWIN_PRINTERS, for example "1=file:/tmp/page.txt".'], ""),
             ("1=file:/dev/full",
              ["Printer 1 answered with status byte 08h:", "│ I/O error.",
-              "The printer failed: it is gone, refuses jobs, or its disk is full."]),
+              "The printer failed: it is gone, refuses jobs, or its disk is full."],
+             "The printer file:/dev/full: cannot write /dev/full (No space left on device)"),
+            ("1=file:" + missing, ["Printer 1 answered with status byte 08h:"],
+             f"The printer file:{missing}: cannot open {missing} (No such file or directory)"),
         ]
-        for printers, explanation in cases:
+        for printers, explanation, told in cases:
             with self.subTest(printers=printers):
                 _, screen = self.print_invoice(printers)
                 for line in explanation:
@@ -425,7 +432,7 @@ class showcase_test(unittest.TestCase):
                 self.keys("Enter")
                 self.wait_gone("Press any key to go back.")
                 self.back_to_menu()
-                self.leave()
+                self.leave(told)
                 self.session.kill()
 
 
