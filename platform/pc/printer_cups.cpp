@@ -182,13 +182,11 @@ class cups_printer final : public printer_device {
         }
         const ipp_status_t finished = cups()->cupsFinishDocument(job_.get(), destination_.c_str());
         job_.reset();
-        if (std::exchange(timed_out_, false)) {
-            return printer_stuck;
-        }
-        if (finished > IPP_STATUS_OK_CONFLICTING) {
-            return refused("the server refused the document");
-        }
-        return printer_ready;
+        const uint8_t after = timed_out_ || finished > IPP_STATUS_OK_CONFLICTING
+                                  ? refused("the server refused the document")
+                                  : printer_ready;
+        timed_out_ = false;
+        return after;
     }
 
   private:
