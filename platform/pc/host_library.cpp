@@ -8,16 +8,27 @@
 
 namespace platform {
 
-void *host_symbol(const host_library &library, const char *name) {
+namespace {
+
+void report_missing(const host_library &library, const char *why) {
+    report_device_fault(std::string(library.soname) + " cannot be loaded (" + why + "), so " +
+                        library.without_it + ": install the Debian package " + library.package);
+}
+
+} // namespace
+
+void *open_host_library(const host_library &library) {
     void *handle = ::dlopen(library.soname, RTLD_NOW | RTLD_LOCAL);
-    const char *why = handle ? nullptr : ::dlerror();
-    void *symbol = handle ? ::dlsym(handle, name) : nullptr;
-    if (handle && !symbol) {
-        why = ::dlerror();
+    if (!handle) {
+        report_missing(library, ::dlerror());
     }
-    if (why) {
-        report_device_fault(std::string(library.soname) + " cannot be loaded (" + why + "), so " +
-                            library.without_it + ": install the Debian package " + library.package);
+    return handle;
+}
+
+void *host_symbol(const host_library &library, void *handle, const char *name) {
+    void *symbol = ::dlsym(handle, name);
+    if (!symbol) {
+        report_missing(library, ::dlerror());
     }
     return symbol;
 }

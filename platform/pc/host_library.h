@@ -24,9 +24,10 @@ struct host_library {
     const char *without_it; // what the program does without it, "the CUPS printers are gone"
 };
 
-// Opens `library` and looks up `name` in it; null when either is missing. The first that is
-// missing is reported once, on standard error at the end (device_faults.h).
-void *host_symbol(const host_library &library, const char *name);
+// Opens `library`, or finds the call `name` in the open library `handle`; null when it is
+// missing, which is reported on standard error at the end (device_faults.h).
+void *open_host_library(const host_library &library);
+void *host_symbol(const host_library &library, void *handle, const char *name);
 
 // A table of the library's calls, made once; null when the library or one of its calls is
 // missing.
@@ -35,10 +36,11 @@ const Calls *load_host_library(const host_library &library, Fill fill) {
     // Never freed: printers close their jobs when the program ends, after other statics.
     static const Calls *const loaded = [&]() -> const Calls * {
         auto calls = std::make_unique<Calls>();
-        bool complete = true;
+        void *handle = open_host_library(library);
+        bool complete = handle != nullptr;
         fill(*calls, [&](auto &pointer, const char *name) {
             pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(
-                complete ? host_symbol(library, name) : nullptr);
+                complete ? host_symbol(library, handle, name) : nullptr);
             complete = pointer != nullptr;
         });
         return complete ? calls.release() : nullptr;
