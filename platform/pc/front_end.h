@@ -53,8 +53,11 @@ class front_end {
     virtual void load_font(std::span<const uint8_t> glyphs, int bytes_per_glyph, int block,
                            int first, int count) = 0;
 
-    // The PC speaker sounds `hertz` from now on, or nothing for 0.
-    virtual void sound(uint16_t hertz) = 0;
+    // What the speaker's devices need: the program's clock (microseconds, never going
+    // back), which stamps every change of the speaker, and the terminal for the console's
+    // speaker (-1 for none).
+    virtual uint64_t program_time_us() = 0;
+    virtual int terminal_fd() = 0;
 
     // The program ends with `status`; the display is restored.
     virtual void finish(int status) = 0;

@@ -21,6 +21,7 @@
 #include "platform/dos/settings_check.h"
 #include "platform/pc/code_page_437.h"
 #include "platform/pc/console_font.h"
+#include "platform/pc/device_faults.h"
 #include "platform/pc/power_on.h"
 #include "platform/pc/program_clock.h"
 #include "platform/pc/speaker_device.h"
@@ -407,32 +408,20 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    // The speaker's device is chosen when the program first sounds it, so that a program
-    // that never does opens no device and writes no file.
-    void sound(uint16_t hertz) override {
-        if (!speaker_chosen_) {
-            speaker_chosen_ = true;
-            speaker_ = choose_speaker(std::getenv("TEXTWIN_SOUND"), tty_);
-        }
-        if (speaker_.device) {
-            speaker_.device->sound(hertz, clock_.now_us());
-        }
-    }
+    uint64_t program_time_us() override { return clock_.now_us(); }
+    int terminal_fd() override { return tty_; }
 
-    // The speaker plays out and closes; why it could not sound is told once the terminal
-    // is the shell's again. A program that fails on a screen of its own leaves the line its
+    // The speaker plays out and closes; why a device failed is told once the terminal is
+    // the shell's again. A program that fails on a screen of its own leaves the line its
     // cursor is on, its message, below the user's lines, which its screen no longer covers.
     void finish(int status) override {
-        speaker_.device.reset();
+        end_speaker();
         const bool on_own_screen = tty_ >= 0 && !finished_ && renderer_.own_screen();
         restore_terminal();
         if (on_own_screen && status != 0) {
             repeat_cursor_row();
         }
-        if (!speaker_.problem.empty()) {
-            std::fprintf(stderr, "%s\n", speaker_.problem.c_str());
-            speaker_.problem.clear();
-        }
+        tell_device_faults();
     }
 
   private:
@@ -682,8 +671,6 @@ class terminal_front_end final : public front_end {
     std::string refusal_ = needs_a_terminal;
     bool linux_console_ = false;
     program_clock clock_;
-    speaker_choice speaker_;
-    bool speaker_chosen_ = false;
     terminal_renderer renderer_;
     key_decoder decoder_;
     steady::time_point last_input_ = steady::now();
