@@ -31,6 +31,10 @@ PAGES = ["Windows", "Form", "View a file", "Music", "Print"]
 # The viewer's window fills the screen: text in columns 3 to 78 of rows 2 to 24.
 TEXT_ROWS = 23
 
+# Where the user's cursor stands when the showcase starts (1-based column and row): in the
+# middle of the screen, a place the showcase's own cursor never ends on.
+USER_CURSOR = (37, 14)
+
 
 def numbered_lines(count, ending):
     return "".join(f"Line {n:04d}{ending}" for n in range(1, count + 1)).encode()
@@ -54,7 +58,10 @@ class showcase_test(unittest.TestCase):
         """The showcase in the test's directory (drive C:) with the settings given, at its
         main menu."""
         env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
-        session = TmuxSession([SHOWCASE, *arguments], cwd=self.directory, env=env)
+        cursor_move = "\\033[%d;%dH" % USER_CURSOR[::-1]
+        argv = ["sh", "-c", 'printf "$1"; shift; exec "$0" "$@"', SHOWCASE, cursor_move,
+                *arguments]
+        session = TmuxSession(argv, cwd=self.directory, env=env)
         session.start()
         self.addCleanup(session.kill)
         session.wait_for("Main menu")
@@ -90,14 +97,14 @@ class showcase_test(unittest.TestCase):
 
     def leave(self):
         """Esc on the main menu: the screen put back (blank, as the program found it in
-        the fresh pane), the cursor where it was, status 0, the terminal's settings as
-        before and no swap file left."""
+        the fresh pane), the cursor where the user had left it, status 0, the terminal's
+        settings as before and no swap file left."""
         session = self.session
         self.keys("Escape")
         self.assertEqual(session.wait_exit(), 0)
         self.assertEqual(session.stty_after(), session.stty_before())
         self.assertEqual(session.text().strip(), "")
-        self.assertEqual(session.cursor(), (1, 1, True))
+        self.assertEqual(session.cursor(), (*USER_CURSOR, True))
         self.assertEqual([f for f in SWAP_FILES if os.path.exists(
             os.path.join(self.directory, f))], [])
 
