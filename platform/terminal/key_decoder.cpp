@@ -253,6 +253,12 @@ std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malfo
     malformed = false;
     for (size_t i = from; i < in.size(); ++i) {
         const auto c = static_cast<uint8_t>(in[i]);
+        // Whether its final byte has come yet or not, so that the keys do not depend on
+        // how the terminal's bytes were cut into reads.
+        if (i == longest_sequence) {
+            malformed = true;
+            return i;
+        }
         if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
             return i;
         }
@@ -260,10 +266,6 @@ std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malfo
             malformed = true;
             return i;
         }
-    }
-    if (in.size() > longest_sequence) {
-        malformed = true;
-        return in.size();
     }
     return std::nullopt;
 }
