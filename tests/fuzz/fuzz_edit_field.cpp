@@ -18,8 +18,8 @@
 
 namespace {
 
-using fuzz::editor;
 using fuzz::c_string;
+using fuzz::editor;
 using fuzz::require;
 
 constexpr uint16_t enter_key = 0x1C0D;
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string mask = c_string(input.ConsumeRandomLengthString(90));
     const std::string options = c_string(input.ConsumeRandomLengthString(12));
     const bool too_long = input.ConsumeIntegralInRange(0, 15) == 0;
-    const std::string text = initial_text(c_string(input.ConsumeRandomLengthString(90)), mask, too_long);
+    const std::string text =
+        initial_text(c_string(input.ConsumeRandomLengthString(90)), mask, too_long);
     const auto x = input.ConsumeIntegralInRange<int16_t>(-2, 82);
     const auto y = input.ConsumeIntegralInRange<int16_t>(-1, 26);
     const int failing_allocation = input.ConsumeIntegralInRange(0, 7) == 0 ? 1 : 0;

@@ -19,8 +19,8 @@
 
 namespace {
 
-using fuzz::editor;
 using fuzz::c_string;
+using fuzz::editor;
 using fuzz::require;
 
 constexpr uint16_t enter_key = 0x1C0D;
@@ -59,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto y = input.ConsumeIntegralInRange<int16_t>(1, 25);
     const auto literal_flag = input.ConsumeIntegralInRange<int16_t>(0, 2);
     const auto initial_flag = input.ConsumeIntegralInRange<int16_t>(0, 2);
-    const int failing_allocation = input.ConsumeIntegralInRange(0, 7) == 0
-                                       ? input.ConsumeIntegralInRange(1, 2)
-                                       : 0;
+    const int failing_allocation =
+        input.ConsumeIntegralInRange(0, 7) == 0 ? input.ConsumeIntegralInRange(1, 2) : 0;
 
     fuzz::start_pc();
     fuzz::fill_screen_with_pattern();

@@ -1,5 +1,6 @@
 #include "tests/fuzz/fuzz_harness.h"
 
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
 #include "platform/pc/video.h"
@@ -22,8 +23,9 @@ namespace {
 struct scratch_drive {
     std::string root;
     scratch_drive() {
-        char pattern[] = "/tmp/textwin-fuzz-XXXXXX";
-        require(::mkdtemp(pattern) != nullptr, "cannot make a scratch directory");
+        const char *temporary = std::getenv("TMPDIR");
+        std::string pattern = std::string(temporary ? temporary : "/tmp") + "/textwin-fuzz-XXXXXX";
+        require(::mkdtemp(pattern.data()) != nullptr, "cannot make a scratch directory");
         root = pattern;
     }
     ~scratch_drive() {
@@ -56,7 +58,13 @@ void require(bool condition, const char *what) {
 
 void start_pc() {
     platform::headless::reset();
-    static const bool mapped = platform::testing::map_drives("C=" + drive().root);
+    static const bool mapped = [] {
+        const bool done = platform::testing::map_drives("C=" + drive().root);
+        // The first lookup of a name that is not there opens the queue of the name index,
+        // which stays open for the process: it opens here, before a target counts.
+        dos_stream *none = dos_fopen("C:\\NONE.TXT", "rb");
+        return done && none == nullptr;
+    }();
     require(mapped, "cannot map the scratch directory as drive C:");
     platform::testing::clear_faults();
 }

@@ -19,7 +19,8 @@ inline std::string c_string(const std::string &bytes) {
 }
 
 // A freshly switched-on PC (headless::reset) whose drive C: is the target's scratch
-// directory, made at the first call and removed when the target ends.
+// directory, made at the first call (in TMPDIR, else /tmp) and removed when the target ends;
+// one that a finding stops stays behind with the input that broke the run.
 void start_pc();
 // Writes `contents` into the file C:\NAME of the scratch directory.
 void write_file(const char *name, std::string_view contents);

@@ -6,10 +6,10 @@
 #include "platform/terminal/key_decoder.h"
 #include "tests/fuzz/pc_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <string_view>
 #include <vector>
 

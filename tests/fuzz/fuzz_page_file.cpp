@@ -39,12 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto record = input.ConsumeIntegralInRange<int16_t>(-2, 4);
     const auto busy_polls = input.ConsumeIntegralInRange<uint64_t>(0, 40);
     // A fault holds one of the bits that end the printing at once (time-out, I/O error, paper
-    // out), so that no run polls the printer ten million times.
-    constexpr uint8_t fault_bits = 0x01 | 0x08 | 0x20;
-    const uint8_t fault = input.ConsumeIntegralInRange(0, 7) != 0
-                              ? 0
-                              : input.PickValueInArray({0x01, 0x08, 0x20}) |
-                                    (input.ConsumeIntegral<uint8_t>() & ~fault_bits);
+    // out), so that no run polls the printer ten million times, and never the bit that says
+    // the printer took the character (a send that reports it selected has succeeded, as the
+    // BIOS tells it, whatever else the status says).
+    constexpr uint8_t selected = 0x10;
+    const uint8_t fault =
+        input.ConsumeIntegralInRange(0, 7) != 0
+            ? 0
+            : static_cast<uint8_t>(input.PickValueInArray({0x01, 0x08, 0x20}) |
+                                   (input.ConsumeIntegral<uint8_t>() & ~selected));
     // Pages are mostly blank text: a byte of the input repeats into a whole record, so that
     // whole records come up often, and the rest of the input follows.
     const auto fill = input.ConsumeIntegral<uint8_t>();

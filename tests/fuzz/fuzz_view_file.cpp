@@ -44,8 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fuzz::start_pc();
     fuzz::write_file("TEXT.TXT", contents);
+    // The library's buffers that the viewer uses, of their sizes exactly.
     std::vector<char> block(block_size);
+    std::vector<uint8_t> screen_image(4056);
     text_buffer = block.data();
+    screen_work = screen_image.data();
     fuzz::fill_screen_with_pattern();
     con_set_window(left, top, right, bottom);
     for (const uint16_t key : keys) {
@@ -66,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 "a cell outside the window changed");
     }
     text_buffer = nullptr;
+    screen_work = nullptr;
     return 0;
 }
