@@ -18,12 +18,15 @@ seconds=${FUZZ_SECONDS:-25}
 if ((seconds > 60)); then
   seconds=60
 fi
-build=${FUZZ_BUILD_DIR:-build-fuzz}
-seeds=tests/fuzz/seeds
+# Absolute paths: a target may change its working directory (the drive map's relative
+# directories are read from there).
+mkdir -p "${FUZZ_BUILD_DIR:-build-fuzz}"
+build=$(realpath "${FUZZ_BUILD_DIR:-build-fuzz}")
+seeds=$PWD/tests/fuzz/seeds
 
 # Each target, the options of its runs, and the code it is there to reach.
 declare -A options=(
-  [fuzz_runs]="-dict=tests/fuzz/keywords.dict -max_len=4096"
+  [fuzz_runs]="-dict=$PWD/tests/fuzz/keywords.dict -max_len=4096"
   [fuzz_key_decoder]="-max_len=256"
   [fuzz_edit_field]="-max_len=512"
   [fuzz_edit_line]="-max_len=512"
@@ -118,10 +121,12 @@ for target in "${targets[@]}"; do
   total=$((total + runs))
 done
 if ((status != 0)); then
-  for finding in "$build"/findings/*; do
-    target=$(basename "$finding" | sed -E 's/-(crash|leak|timeout|oom|slow-unit)-.*//')
-    tail -n 30 "$build/$target.log" >&2
-    echo "fuzz.sh: $target broke on the input $finding" >&2
+  for target in "${targets[@]}"; do
+    if ! grep -q '^Done [0-9]* runs' "$build/$target.log"; then
+      tail -n 30 "$build/$target.log" >&2
+      echo "fuzz.sh: $target broke; its log is $build/$target.log," \
+        "the input in $build/findings" >&2
+    fi
   done
   exit 1
 fi
