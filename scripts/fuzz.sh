@@ -86,6 +86,10 @@ figures() {
 
 coverage_report() {
   local tree="$build-coverage" target profiles
+  if ! command -v llvm-cov >/dev/null || ! command -v llvm-profdata >/dev/null; then
+    echo "fuzz.sh: llvm-cov and llvm-profdata are needed (Debian package llvm)" >&2
+    exit 1
+  fi
   configure_and_build "$tree" -DFUZZ_COVERAGE=ON
   for target in "${targets[@]}"; do
     profiles="$tree/$target.profraw"
@@ -96,7 +100,7 @@ coverage_report() {
     echo "== $target"
     # shellcheck disable=SC2086 # the sources are words
     llvm-cov report "$tree/$target" -instr-profile="$tree/$target.profdata" \
-      ${reaches[$target]} | tail -n +3 | awk '{ print "   " $1 ": lines " $10 ", branches " $13 }'
+      ${reaches[$target]} | tail -n +3 | awk '$1 !~ /^-/ { print "   " $1 ": lines " $10 ", branches " $13 }'
   done
 }
 
