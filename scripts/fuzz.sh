@@ -100,7 +100,8 @@ coverage_report() {
     echo "== $target"
     # shellcheck disable=SC2086 # the sources are words
     llvm-cov report "$tree/$target" -instr-profile="$tree/$target.profdata" \
-      ${reaches[$target]} | tail -n +3 | awk '$1 !~ /^-/ { print "   " $1 ": lines " $10 ", branches " $13 }'
+      ${reaches[$target]} | tail -n +3 |
+      awk '$1 !~ /^-/ { print "   " $1 ": lines " $10 ", branches " $13 }'
   done
 }
 
