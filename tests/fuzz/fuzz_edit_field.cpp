@@ -1,8 +1,8 @@
 // The form field editor on the headless front end with arbitrary masks, options, initial
-// texts, places and streams of PC keys (each ended by Enter, so that every editing ends): the text
-// it hands back is never longer than the mask and holds no byte the mask's classes refuse;
-// Esc, a refusal and a failed allocation leave it as it was; nothing outside the field's
-// cells (its positions and the cell behind them) changes on the screen.
+// texts and places, and streams of PC keys ended by Enter (so that every editing ends): the
+// text it hands back is never longer than the mask and holds no byte the mask's classes
+// refuse; Esc, a refusal and a failed allocation leave it as it was; nothing outside the
+// field's cells (its positions and the cell behind them) changes on the screen.
 #include "fields/field_editor.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
@@ -25,7 +25,7 @@ using fuzz::require;
 constexpr uint16_t enter_key = 0x1C0D;
 
 // The initial text: the bytes of `wanted` that the mask lets in, at most as many as the
-// mask has positions (a longer text is refused, which the last of the inputs tries).
+// mask has positions; or, when `too_long`, one character more, which the editor refuses.
 std::string initial_text(const std::string &wanted, const std::string &mask, bool too_long) {
     std::string text;
     for (const char c : wanted) {

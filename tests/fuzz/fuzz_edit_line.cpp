@@ -1,8 +1,9 @@
 // The line editor on the headless front end with arbitrary templates, masks, initial texts,
-// flags, places and key streams (each ended by Enter, so that every editing ends): the text
-// it hands back is never longer than the template and holds only the template's literal
-// characters and printable ASCII that the mask's classes take; Esc, a refusal and a failed
-// allocation leave it as it was; nothing outside the field's cells changes on the screen.
+// flags and places where the field fits on the screen, and streams of PC keys ended by Enter
+// (so that every editing ends): the text it hands back is never longer than the template and
+// holds only the template's literal characters and printable ASCII that the mask's classes
+// take; Esc, a refusal and a failed allocation leave it as it was; nothing outside the
+// field's cells changes on the screen.
 #include "fields/line_editor.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
