@@ -67,7 +67,7 @@ class soak:
         self.temporary = self.root / "tmp"
         self.temporary.mkdir()
         self.statuses = self.root / "statuses"
-        env = dict(os.environ, COMSPEC=str(build / "bin" / "command"),
+        env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"),
                    TEXTWIN_DRIVES=f"C={self.drive}", TMPDIR=str(self.temporary))
         self.session = TmuxSession(["sh", "-c", LOOP, str(build / "bin" / "installer"),
                                     str(2 * cycles), str(self.statuses)],

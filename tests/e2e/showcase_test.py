@@ -57,7 +57,7 @@ class showcase_test(unittest.TestCase):
     def start(self, *arguments, **settings):
         """The showcase in the test's directory (drive C:) with the settings given, at its
         main menu."""
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
         cursor_move = "\\033[%d;%dH" % USER_CURSOR[::-1]
         argv = ["sh", "-c", 'printf "$1"; shift; exec "$0" "$@"', SHOWCASE, cursor_move,
                 *arguments]
