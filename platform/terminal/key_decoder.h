@@ -39,12 +39,20 @@ class key_decoder {
     // No more bytes follow soon: what waits is decoded as it stands. A lone ESC is the Esc
     // key, ESC [ is Alt-[, a sequence cut short is dropped.
     void flush();
+    // Drops every key and byte that waits: keys typed while the program could not be seen.
+    void discard() {
+        pending_.clear();
+        keys_.clear();
+    }
 
   private:
     void decode(bool at_end);
+    size_t rest_of_dropped_sequence(std::string_view in);
 
     std::string pending_;
     std::deque<key_event> keys_;
+    // A sequence longer than any key sends is being dropped as its bytes come.
+    bool dropping_sequence_ = false;
 };
 
 } // namespace platform
