@@ -1,5 +1,6 @@
 #include "installer/archive_check.h"
 
+#include "installer/run_services.h"
 #include "installer/shell_report.h"
 #include "platform/dos/dos.h"
 
@@ -91,7 +92,7 @@ extern "C" int16_t check_archive(const char *archive, const char *directory) {
     // about an archive that unzip still unpacks. One it cannot list at all, missing or
     // damaged, unzip cannot unpack either; its own run then fails and says why.
     listing listed;
-    dos_command_lines(command.c_str(), take_listed_line, &listed);
+    run_services.command_lines(command.c_str(), take_listed_line, &listed);
     for (const listed_member &member : listed.members) {
         if (const std::string why = refusal_of(member, directory); !why.empty()) {
             note_refused_line(archive, why.c_str());
