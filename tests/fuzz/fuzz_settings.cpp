@@ -7,7 +7,7 @@
 // with directories whose names hold ";" and "=", so that relative directories are found.
 //
 // TEXTWIN_PRINTERS: taken exactly when each entry, its ";;" made single, is N=cups:QUEUE,
-// N=file:PATH or N=/DEVICE with N from 1 to 3; a refusal quotes the entry it refuses. No
+// N=file:PATH or N=/dev/DEVICE with N from 1 to 3; a refusal quotes the entry it refuses. No
 // printer is contacted.
 #include "platform/dos/dos_testing.h"
 #include "platform/pc/printer_device.h"
@@ -47,7 +47,7 @@ bool printer_entry(const std::string &entry) {
     }
     const std::string_view target = std::string_view(entry).substr(2);
     return target.starts_with("cups:") || (target.starts_with("file:") && target.size() > 5) ||
-           target.starts_with("/");
+           target.starts_with("/dev/");
 }
 
 std::string environment(const char *name) {
