@@ -12,6 +12,7 @@ QEMU at all (the reason is printed)."""
 import argparse
 import os
 import re
+import shlex
 import struct
 import sys
 import time
@@ -78,10 +79,17 @@ class Console:
         """Starts a program in the foreground of tty1, through the machine's runner; the
         state of the console before it is kept for `finish`."""
         self.before = self.state()
-        settings = " ".join(["PATH=/bin", "HOME=/root", "TERM=linux", "LANG=C.UTF-8", *env])
-        words = " ".join(f"'{w}'" for w in (program, *arguments))
-        self.shell(f"rm -f {STATUS} {VIDEO_RECORD}; "
-                   f"echo \"cd {cwd} && exec env -i {settings} {words}\" > /tmp/jobs")
+        settings = ["PATH=/bin", "HOME=/root", "TERM=linux", "LANG=C.UTF-8", *env]
+        job = (f"echo $$ > /tmp/program.pid; cd {cwd} && "
+               f"exec {shlex.join(['env', '-i', *settings, program, *arguments])}")
+        self.shell(f"rm -f {STATUS} {VIDEO_RECORD} /tmp/program.pid; "
+                   f"echo {shlex.quote(job)} > /tmp/jobs")
+
+    def end_program(self, signal="TERM"):
+        """Sends a signal to the program that runs on tty1, if one does."""
+        self.shell(f"test -e {STATUS} || ! test -e /tmp/program.pid || "
+                   f"kill -{signal} $(cat /tmp/program.pid) || true")
+        self.status(timeout=10)
 
     def status(self, timeout=30):
         deadline = time.monotonic() + timeout
@@ -215,7 +223,10 @@ def a_missing_font_file_shows_the_pop_up(console):
         f"the pop-up's cells: {shown!r}"
     console.finish(1)
     cells_after, cursor_after = console.cells()
-    assert cells_after == cells_before, "the screen is not as before the pop-up"
+    differ = [(i % COLUMNS + 1, i // COLUMNS + 1, cells_before[2 * i:2 * i + 2].hex(),
+               cells_after[2 * i:2 * i + 2].hex()) for i in range(COLUMNS * ROWS)
+              if cells_before[2 * i:2 * i + 2] != cells_after[2 * i:2 * i + 2]]
+    assert not differ, f"the screen is not as before the pop-up: {differ[:30]}"
     assert cursor_after == (0, cursor_before[1] + 1), f"cursor at {cursor_after}"
     assert console.glyphs() == original, "the console's font changed"
 
@@ -225,14 +236,15 @@ def frames_stay_frames_after_a_code_page_437_font(console):
     of the character in the console's cell: the console's Unicode map and the loaded
     glyphs agree, and its frames are frames."""
     original = console.glyphs()
-    font = console.files_of["CP437.FNT"]
     console.start("fontload", f"{FONTS}/CP437.FNT", cwd=FONTS)
     console.finish(0)
-    console.clear()
-    console.start("installer", cwd=PACKAGE)
-    console.wait_for("Enter Destination drive:")
-    console.machine.type_text("c\n")
-    cells = console.wait_for("HIT ANY KEY")
+    font = console.files_of["CP437.FNT"]
+    installer_on_the_console_keyboard(console, lambda cells: cells_show_their_glyphs(
+        console, cells, font))
+    restore(console, original)
+
+
+def cells_show_their_glyphs(console, cells, font):
     screen = console.screen()
     assert cells[0] == 0xDA and cells[2] == 0xC4, "no frame corner at the top-left"
     wrong = []
@@ -244,24 +256,23 @@ def frames_stay_frames_after_a_code_page_437_font(console):
         if screen.dots(column, row, attribute >> 4) != font[16 * character:16 * character + 16]:
             wrong.append((column + 1, row + 1, hex(character)))
     assert not wrong, f"cells that do not show their glyph: {wrong[:8]}"
-    console.machine.send_key("x")
-    console.wait_for("Default is install")
-    console.machine.send_key("esc")
-    console.machine.send_key("esc")
-    restore(console, original)
 
 
-def installer_on_the_console_keyboard(console):
+def installer_on_the_console_keyboard(console, at_main_screen=None):
     """The installer typed from the drive prompt to the result screen: at the main screen,
     the dialog and the result the console's cells are video memory, cell for cell."""
     console.clear()
+    console.shell(f"rm -rf {PACKAGE}/TC")
     console.start("recording_installer", cwd=PACKAGE, env=[f"TEXTWIN_VIDEO_RECORD={VIDEO_RECORD}"])
     console.wait_for("Enter Destination drive:")
     keys = console.machine.type_text
     keys("c\n")
-    same_as_video_memory(console, "HIT ANY KEY", "installer_main_screen")
+    pictures = at_main_screen is None
+    cells = same_as_video_memory(console, "HIT ANY KEY", pictures and "installer_main_screen")
+    if at_main_screen:
+        at_main_screen(cells)
     keys("x")
-    cells = same_as_video_memory(console, "Default is install", "installer_dialog")
+    cells = same_as_video_memory(console, "Default is install", pictures and "installer_dialog")
     for column, row in ((3, 6), (4, 17), (5, 17), (73, 17)):  # the shadow, dark grey
         assert cells[2 * ((row - 1) * COLUMNS + column - 1) + 1] == 0x08, (column, row)
     keys("1\n")
@@ -290,6 +301,8 @@ def same_as_video_memory(console, text, picture, timeout=20):
     cells, _ = console.cells()  # once video memory is recorded, the console shows it
     if picture:
         console.picture(picture)
+    # Character 0 shows as a blank, and the console keeps a blank as 32.
+    video = bytes(32 if i % 2 == 0 and b == 0 else b for i, b in enumerate(video))
     differ = [(i % COLUMNS + 1, i // COLUMNS + 1, cells[2 * i:2 * i + 2].hex(),
                video[2 * i:2 * i + 2].hex()) for i in range(COLUMNS * ROWS)
               if cells[2 * i:2 * i + 2] != video[2 * i:2 * i + 2]]
@@ -397,9 +410,9 @@ def showcase_windows_page(console):
 CASES = [
     ("fontload loads the glyphs", fontload_loads_the_glyphs),
     ("a missing font file shows the pop-up", a_missing_font_file_shows_the_pop_up),
+    ("the installer on the console keyboard", installer_on_the_console_keyboard),
     ("frames stay frames after a code page 437 font",
      frames_stay_frames_after_a_code_page_437_font),
-    ("the installer on the console keyboard", installer_on_the_console_keyboard),
     ("every key arrives as its PC code", every_key_arrives_as_its_pc_code),
     ("the showcase's windows page", showcase_windows_page),
     ("a note and a chord on the speaker", note_and_chord_on_the_speaker),
@@ -458,6 +471,7 @@ def main():
                 print(f"  {name}: FAILED: {failure}", flush=True)
                 if not isinstance(failure, AssertionError):
                     traceback.print_exc()
+                console.end_program("KILL")  # the next case starts afresh
     print(f"console cases in {time.monotonic() - started:.0f} s: {passed} passed, {failed} failed")
     return 1 if failed else 0
 

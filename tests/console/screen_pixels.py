@@ -4,10 +4,15 @@ import struct
 import zlib
 
 COLUMNS, ROWS = 80, 25
-# The colours of the VGA's default palette, by attribute colour number.
+# The colours of the VGA's default palette, by attribute colour number, as 8-bit values; the
+# VGA's own are 6-bit, so a dump shows them a little darker (0xa8 for 0xaa).
 PALETTE = [bytes.fromhex(c) for c in (
     "000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa "
     "555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff").split()]
+
+
+def nearest_colour(rgb):
+    return min(range(16), key=lambda c: sum((a - b) ** 2 for a, b in zip(rgb, PALETTE[c])))
 
 
 class Screen:
@@ -24,13 +29,13 @@ class Screen:
     def dots(self, column, row, background):
         """The glyph shown in a cell (0-based), as scan-line bytes of its 8 leftmost dots,
         the most significant bit leftmost: a dot is set where the pixel is not in the
-        background colour."""
+        background colour (the palette's colour nearest to it is another)."""
         left, top = column * self.cell_width, row * self.cell_height
         lines = []
         for y in range(top, top + self.cell_height):
             line = 0
             for x in range(left, left + 8):
-                line = line << 1 | (self.pixel(x, y) != PALETTE[background])
+                line = line << 1 | (nearest_colour(self.pixel(x, y)) != background)
             lines.append(line)
         return bytes(lines)
 

@@ -248,6 +248,8 @@ class VirtualMachine:
                 chunk = connection.recv(65536)
             except socket.timeout:
                 continue
+            except ConnectionError as error:
+                raise ConnectionError(f"{error} after {buffer[-3000:].decode(errors='replace')}") from None
             if not chunk:
                 raise TimeoutError(f"connection closed before {pattern!r}")
             buffer += chunk
@@ -266,9 +268,11 @@ class VirtualMachine:
         return text
 
     def write_guest_file(self, path, data):
-        # Lines short enough for the serial line's terminal, which takes at most 4095 bytes.
-        lines = base64.encodebytes(data).decode()
-        self.shell(f"base64 -d > {path} <<'EOF'\n{lines}EOF")
+        # In pieces of command lines short enough for the serial line's terminal.
+        self.shell(f": > {path}")
+        for at in range(0, len(data), 512):
+            octal = "".join(f"\\{b:03o}" for b in data[at:at + 512])
+            self.shell(f"printf '{octal}' >> {path}")
 
     def read_guest_file(self, path, timeout=30):
         return base64.b64decode(self.shell(f"base64 {path}", timeout))
