@@ -24,6 +24,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 
 from screen_pixels import COLUMNS, ROWS, Screen  # noqa: E402
 from virtual_machine import VirtualMachine, why_no_machine  # noqa: E402
+from wav_measure import samples_of  # noqa: E402
 
 PACKAGE, FONTS, MUSIC = "/root/pkg", "/root/fonts", "/root/music"
 GLYPH_TABLE = "/root/glyphs.vcsa"
@@ -41,14 +42,17 @@ def test_font():
 
 
 def music_file():
-    """At tempo 500: A4 (440 Hz) as a quarter note, then a broken C major chord on A2 in
-    quarter lengths of a chord (110, 330, 275 and 440 Hz, 250 ms each)."""
+    """At tempo 500: A4 (440 Hz) as a quarter note, then a broken major chord on A2 in
+    half lengths of a chord (110, 330, 275 and 440 Hz, 250 ms each), then A5 as a
+    sixteenth (125 ms). QEMU drops the last few milliseconds of sound before a silence, so
+    the last note is measured for its pitch, and only that it is not longer."""
     note = struct.pack("<hhhhB", 0, 4, 1, 4, 0)
     chord = struct.pack("<hhh3s", 1, 1, 2, b"M")
-    return struct.pack("<h", 500) + note + chord
+    closing = struct.pack("<hhhhB", 0, 5, 1, 16, 0)
+    return struct.pack("<h", 500) + note + chord + closing
 
 
-EXPECTED_TONES = [(440, 500), (110, 250), (330, 250), (275, 250), (440, 250)]
+EXPECTED_TONES = [(440, 500), (110, 250), (330, 250), (275, 250), (440, 250), (880, 125)]
 
 
 def glyph_table_screen():
@@ -353,26 +357,30 @@ def every_key_arrives_as_its_pc_code(console):
 
 
 def note_and_chord_on_the_speaker(console):
-    offset = os.path.getsize(console.machine.wav_path)
-    console.start("play_music", f"{MUSIC}/NOTE.MUS", cwd=MUSIC, env=["TEXTWIN_SOUND=console"])
+    """The piece through the console's tone call. QEMU writes the recording out when the
+    machine stops, so the case hands back the check of the recording."""
+    console.start("play_music", "NOTE.MUS", cwd=MUSIC, env=["TEXTWIN_SOUND=console"])
     console.finish(0)
     time.sleep(1)  # a tone left on would go on sounding
-    with open(console.machine.wav_path, "rb") as wav:
-        wav.seek(offset + (offset % 2))
-        data = wav.read()
-    samples = struct.unpack(f"<{len(data) // 2}h", data[:len(data) // 2 * 2])
-    tones = tones_in(samples, console.machine.wav_rate)
-    assert len(tones) == len(EXPECTED_TONES), f"tones (Hz, ms): {tones}"
-    for (hertz, ms), (want_hertz, want_ms) in zip(tones, EXPECTED_TONES):
-        assert abs(hertz - want_hertz) <= want_hertz / 100, f"{hertz:.1f} Hz, not {want_hertz}"
-        assert abs(ms - want_ms) <= 20, f"{ms:.0f} ms, not {want_ms}"
-    print(f"    tones (Hz, ms): {[(round(h, 1), round(m)) for h, m in tones]}")
+
+    def check(samples, rate):
+        tones = tones_in(samples, rate)
+        print(f"    tones (Hz, ms): {[(round(h, 1), round(m)) for h, m in tones]}")
+        assert len(tones) == len(EXPECTED_TONES), f"not the {len(EXPECTED_TONES)} tones"
+        for i, ((hertz, ms), (want_hertz, want_ms)) in enumerate(zip(tones, EXPECTED_TONES)):
+            assert abs(hertz - want_hertz) <= want_hertz / 100, f"{hertz:.1f} Hz, not {want_hertz}"
+            last = i == len(tones) - 1  # silent after: not longer than its length
+            assert ms <= want_ms + 20 if last else abs(ms - want_ms) <= 20, \
+                f"{ms:.0f} ms, not {want_ms}"
+
+    return check
 
 
 def tones_in(samples, rate):
     """The tones of a recording, each (frequency, length in ms), from the times at which
     the square wave crosses its middle: a tone runs while the half periods stay the same.
-    The recording after the last tone is silent, or the last tone never ends."""
+    QEMU records only while the speaker sounds: a tone left on after the piece would go on
+    to the machine's end, a second later, and so be too long."""
     if not samples:
         return []
     middle = (max(samples) + min(samples)) / 2
@@ -389,8 +397,6 @@ def tones_in(samples, rate):
                 hertz = half_periods / 2 / (span / rate)
                 tones.append((hertz, (span + span / half_periods) / rate * 1000))
             first = i
-    assert not crossings or len(samples) - crossings[-1] > 0.5 * rate, \
-        "the speaker still sounds at the end of the recording"
     return tones
 
 
@@ -455,23 +461,41 @@ def main():
     files = guest_files(build)
     started = time.monotonic()
     passed = failed = 0
-    with VirtualMachine(programs, files) as machine:
+    recording = os.path.join(os.path.abspath(options.pictures or build), "console-speaker.wav")
+    checks_of_the_recording = []
+
+    def outcome(name, case_start, run):
+        nonlocal passed, failed
+        try:
+            later = run()
+        except Exception as failure:  # noqa: BLE001 - every case reports and the rest run
+            failed += 1
+            print(f"  {name}: FAILED: {failure}", flush=True)
+            if not isinstance(failure, AssertionError):
+                traceback.print_exc()
+            return False
+        if callable(later):
+            checks_of_the_recording.append((name, case_start, later))
+        else:
+            passed += 1
+            print(f"  {name}: passed ({time.monotonic() - case_start:.1f} s)", flush=True)
+        return True
+
+    with VirtualMachine(programs, files, recording) as machine:
         console = Console(machine, options.pictures and os.path.abspath(options.pictures))
         console.files_of = {os.path.basename(k): v for k, v in files.items()}
         for name, case in CASES:
             if options.only and options.only not in name:
                 continue
-            case_start = time.monotonic()
-            try:
-                case(console)
-                passed += 1
-                print(f"  {name}: passed ({time.monotonic() - case_start:.1f} s)", flush=True)
-            except Exception as failure:  # noqa: BLE001 - every case reports and the rest run
-                failed += 1
-                print(f"  {name}: FAILED: {failure}", flush=True)
-                if not isinstance(failure, AssertionError):
-                    traceback.print_exc()
+            if not outcome(name, time.monotonic(), lambda: case(console)):
                 console.end_program("KILL")  # the next case starts afresh
+                console.shell("printf '\\033c' > /dev/tty1")
+    if checks_of_the_recording:
+        samples = samples_of(recording)
+        for name, case_start, check in checks_of_the_recording:
+            outcome(name, case_start, lambda: check(samples, 44100))
+    if os.path.exists(recording) and not os.environ.get("KEEPWAV"):
+        os.unlink(recording)
     print(f"console cases in {time.monotonic() - started:.0f} s: {passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -7,7 +7,7 @@ commands; tty1 is left to the programs, on the VGA in text mode. Keys go in thro
 monitor's `sendkey`, pixels come out through its `screendump`, and the PC speaker is
 recorded into a WAV file (`wav_path`).
 
-    with VirtualMachine(programs, files) as machine:
+    with VirtualMachine(programs, files, wav_path) as machine:
         machine.shell("echo hello")          # -> "hello"
         machine.send_key("f1")
         width, height, pixels = machine.screen_pixels()
@@ -128,11 +128,11 @@ def _kvm_usable():
 
 
 class VirtualMachine:
-    def __init__(self, programs, files, log=print):
+    def __init__(self, programs, files, wav_path, log=print):
         self.directory = tempfile.mkdtemp(prefix="console-vm-")
         self.programs = programs
         self.files = files
-        self.wav_path = os.path.join(self.directory, "speaker.wav")
+        self.wav_path = wav_path  # written out whole when the machine stops
         self.log = log
         self.process = None
         self.serial = None
