@@ -228,6 +228,10 @@ void terminal_renderer::set_attribute(uint8_t attribute, std::string &out) {
             add(blinks(attribute) ? 5 : 25);
         }
         if (foreground_parameter(previous) != foreground_parameter(attribute)) {
+            // The Linux console shows 90-97 as bold too, and bold stays through 30-37.
+            if ((previous & 8) && !(attribute & 8)) {
+                add(22);
+            }
             add(foreground_parameter(attribute));
         }
         if (background_parameter(previous) != background_parameter(attribute)) {
