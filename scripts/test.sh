@@ -73,13 +73,15 @@ else
 fi
 
 # The Linux console in a small virtual machine: fontload, the installer, the keys and the
-# speaker on tty1. Status 77 means the machine cannot run QEMU at all.
+# speaker on tty1, with the screen dumps that docs/pictures holds. Status 77 means the machine
+# cannot run QEMU at all.
 start "console: the programs on a Linux console in QEMU"
 if [[ ! -x build/tests/recording_installer ]]; then
   not_run console
 else
   status=0
-  python3 tests/console/console_cases.py build | tee "$log" || status=$?
+  python3 tests/console/console_cases.py build --pictures build/console-pictures | tee "$log" ||
+    status=$?
   counts=$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
   if ((status == 0)); then
     pass console "$counts"

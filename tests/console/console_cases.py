@@ -315,7 +315,10 @@ def same_as_video_memory(console, text, picture, timeout=20):
     return cells
 
 
-# Keys as QEMU types them, and the PC's code of each.
+# Keys as QEMU types them, and the PC's code of each: every key whose sequence on the Linux
+# console (the kernel's own keymap, as a machine without console-setup has it) tells it
+# apart. That keymap sends F11 and F12 for Shift-F1 and Shift-F2, the plain F-key for
+# Ctrl-F1 to Ctrl-F10, Tab for Shift-Tab, and takes Alt-F1 to Alt-F10 to switch consoles.
 F_KEYS = [f"f{n}" for n in range(1, 11)]
 KEYS = (
     [(k, 0x3B00 + 0x100 * i) for i, k in enumerate(F_KEYS)]
@@ -461,7 +464,7 @@ def main():
     files = guest_files(build)
     started = time.monotonic()
     passed = failed = 0
-    recording = os.path.join(os.path.abspath(options.pictures or build), "console-speaker.wav")
+    recording = os.path.join(build, "console-speaker.wav")
     checks_of_the_recording = []
 
     def outcome(name, case_start, run):
@@ -494,7 +497,7 @@ def main():
         samples = samples_of(recording)
         for name, case_start, check in checks_of_the_recording:
             outcome(name, case_start, lambda: check(samples, 44100))
-    if os.path.exists(recording) and not os.environ.get("KEEPWAV"):
+    if os.path.exists(recording):
         os.unlink(recording)
     print(f"console cases in {time.monotonic() - started:.0f} s: {passed} passed, {failed} failed")
     return 1 if failed else 0
