@@ -60,20 +60,22 @@ def glyph_table_screen():
     light grey on black, and the cursor at the bottom-left."""
     cells = bytearray(b" \x07" * (COLUMNS * ROWS))
     for k in range(256):
-        at = 2 * ((5 + k // 32) * COLUMNS + 24 + k % 32)
-        cells[at] = k
+        column, row = glyph_cell(k)
+        cells[2 * (row * COLUMNS + column)] = k
     return bytes([ROWS, COLUMNS, 0, ROWS - 1]) + bytes(cells)
 
 
 def glyph_cell(k):
+    """The cell (0-based column, row) of glyph k in the glyph table."""
     return 24 + k % 32, 5 + k // 32
 
 
 class Console:
     """tty1 of the machine: programs started on it, its cells, its pixels, its state."""
 
-    def __init__(self, machine, pictures):
+    def __init__(self, machine, files, pictures):
         self.machine = machine
+        self.files_of = {os.path.basename(name): data for name, data in files.items()}
         self.pictures = pictures
         self.shell = machine.shell
 
@@ -109,7 +111,8 @@ class Console:
         status = self.status(timeout)
         assert status == expected_status, f"status {status}, not {expected_status}"
         after = self.state()
-        assert after == self.before, f"the console after the program: {after}, before: {self.before}"
+        assert after == self.before, \
+            f"the console after the program: {after}, before: {self.before}"
         return status
 
     # The console's cells.
@@ -351,6 +354,7 @@ def every_key_arrives_as_its_pc_code(console):
             got = re.search(rf"Key {count}: ([0-9A-F]{{4}})", text)
             if got or time.monotonic() > deadline:
                 break
+            time.sleep(0.1)
         if not got or int(got.group(1), 16) != code:
             wrong.append((key, f"{code:04X}", got.group(1) if got else "nothing"))
             break  # the count is lost
@@ -428,6 +432,15 @@ CASES = [
 ]
 
 
+def start_afresh(console):
+    """After a failed case: no program left on tty1, the console reset."""
+    try:
+        console.end_program("KILL")
+        console.shell("printf '\\033c' > /dev/tty1")
+    except (AssertionError, OSError, RuntimeError) as failure:
+        print(f"  (the console could not be put back for the next case: {failure})")
+
+
 def guest_files(build):
     files = {GLYPH_TABLE: glyph_table_screen()}
     sample = os.path.join(build, "sample", "quarvel")
@@ -485,14 +498,12 @@ def main():
         return True
 
     with VirtualMachine(programs, files, recording) as machine:
-        console = Console(machine, options.pictures and os.path.abspath(options.pictures))
-        console.files_of = {os.path.basename(k): v for k, v in files.items()}
+        console = Console(machine, files, options.pictures and os.path.abspath(options.pictures))
         for name, case in CASES:
             if options.only and options.only not in name:
                 continue
             if not outcome(name, time.monotonic(), lambda: case(console)):
-                console.end_program("KILL")  # the next case starts afresh
-                console.shell("printf '\\033c' > /dev/tty1")
+                start_afresh(console)
     if checks_of_the_recording:
         samples = samples_of(recording)
         for name, case_start, check in checks_of_the_recording:

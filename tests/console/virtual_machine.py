@@ -87,7 +87,8 @@ class _Archive:
 
     def file(self, name, data, mode=0o755):
         name = name.strip("/")
-        self.directory(os.path.dirname(name)) if "/" in name else None
+        if "/" in name:
+            self.directory(os.path.dirname(name))
         if name not in self.seen:
             self.seen.add(name)
             self._entry(name, stat.S_IFREG | mode, data)
@@ -249,7 +250,8 @@ class VirtualMachine:
             except socket.timeout:
                 continue
             except ConnectionError as error:
-                raise ConnectionError(f"{error} after {buffer[-3000:].decode(errors='replace')}") from None
+                said = buffer[-3000:].decode(errors="replace")
+                raise ConnectionError(f"{error}; the machine said last: {said}") from None
             if not chunk:
                 raise TimeoutError(f"connection closed before {pattern!r}")
             buffer += chunk
@@ -292,6 +294,7 @@ class VirtualMachine:
         time.sleep(0.05)
 
     def type_text(self, text):
+        """Text as the keys that type it on a US keyboard."""
         names = {" ": "spc", "\n": "ret", "\\": "backslash", ":": "shift-semicolon",
                  ".": "dot", "-": "minus", "/": "slash", "_": "shift-minus"}
         for c in text:
@@ -304,6 +307,5 @@ class VirtualMachine:
         self.monitor_command(f"screendump {path}")
         with open(path, "rb") as dump:
             data = dump.read()
-        magic, width, height, depth, pixels = re.match(
-            rb"(P6)\s+(\d+)\s+(\d+)\s+(\d+)\s(.*)", data, re.S).groups()
+        width, height, pixels = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s(.*)", data, re.S).groups()
         return int(width), int(height), pixels
