@@ -28,6 +28,7 @@ test_needs=(
   "pkgconf pkg-config --version"
   "dpkg-dev dpkg-shlibdeps --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
+  "groff-base groff --version"
   "qemu-system-x86 qemu-system-x86_64 --version"
   "linux-image-amd64 has_a_kernel_image"
   "busybox-static busybox_is_static"
