@@ -467,7 +467,7 @@ def main():
         return SKIPPED
     build = os.path.abspath(options.build)
     programs = [os.path.join(build, "bin", p) for p in
-                ("installer", "fontload", "command", "showcase", "play_music")]
+                ("installer", "fontload", "textwin-command", "showcase", "play_music")]
     programs += [os.path.join(build, "tests", p) for p in
                  ("recording_installer", "key_echo", "console_state")]
     missing = [p for p in programs if not os.access(p, os.X_OK)]
