@@ -29,6 +29,7 @@ test_needs=(
   "dpkg-dev dpkg-shlibdeps --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
+  "libncurses-dev compiles ncursesw/curses.h"
   "qemu-system-x86 qemu-system-x86_64 --version"
   "linux-image-amd64 has_a_kernel_image"
   "busybox-static busybox_is_static"

@@ -267,7 +267,7 @@ def cells_show_their_glyphs(console, cells, font):
 
 def installer_on_the_console_keyboard(console, at_main_screen=None):
     """The installer typed from the drive prompt to the result screen: at the main screen,
-    the dialog and the result the console's cells are video memory, cell for cell."""
+    the dialog and the result the console's cells show video memory, cell for cell."""
     console.clear()
     console.shell(f"rm -rf {PACKAGE}/TC")
     console.start("recording_installer", cwd=PACKAGE, env=[f"TEXTWIN_VIDEO_RECORD={VIDEO_RECORD}"])
@@ -275,13 +275,13 @@ def installer_on_the_console_keyboard(console, at_main_screen=None):
     keys = console.machine.type_text
     keys("c\n")
     pictures = at_main_screen is None
-    cells = same_as_video_memory(console, "HIT ANY KEY", pictures and "installer_main_screen")
+    same_as_video_memory(console, "HIT ANY KEY", pictures and "installer_main_screen")
     if at_main_screen:
-        at_main_screen(cells)
+        at_main_screen(console.cells()[0])
     keys("x")
-    cells = same_as_video_memory(console, "Default is install", pictures and "installer_dialog")
+    video = same_as_video_memory(console, "Default is install", pictures and "installer_dialog")
     for column, row in ((3, 6), (4, 17), (5, 17), (73, 17)):  # the shadow, dark grey
-        assert cells[2 * ((row - 1) * COLUMNS + column - 1) + 1] == 0x08, (column, row)
+        assert video[2 * ((row - 1) * COLUMNS + column - 1) + 1] == 0x08, (column, row)
     keys("1\n")
     console.wait_for("Default Turbo C")
     keys("1\n")
@@ -297,6 +297,16 @@ def installer_on_the_console_keyboard(console, at_main_screen=None):
     console.shell(f"test -f {PACKAGE}/TC/LIB/QUARVEL.LIB")
 
 
+def shown(cell):
+    """What a cell shows: its glyph and attribute, and of a blank only its background. A
+    blank's foreground and blink show nowhere, and the console keeps what its erase gives
+    them (the renderer erases runs of blanks); character 0 shows as a blank too."""
+    character, attribute = cell
+    if character in (0, 32):
+        return 32, attribute & 0x70
+    return character, attribute
+
+
 def same_as_video_memory(console, text, picture, timeout=20):
     deadline = time.monotonic() + timeout
     while True:
@@ -308,14 +318,12 @@ def same_as_video_memory(console, text, picture, timeout=20):
     cells, _ = console.cells()  # once video memory is recorded, the console shows it
     if picture:
         console.picture(picture)
-    # Character 0 shows as a blank, and the console keeps a blank as 32.
-    video = bytes(32 if i % 2 == 0 and b == 0 else b for i, b in enumerate(video))
     differ = [(i % COLUMNS + 1, i // COLUMNS + 1, cells[2 * i:2 * i + 2].hex(),
                video[2 * i:2 * i + 2].hex()) for i in range(COLUMNS * ROWS)
-              if cells[2 * i:2 * i + 2] != video[2 * i:2 * i + 2]]
+              if shown(cells[2 * i:2 * i + 2]) != shown(video[2 * i:2 * i + 2])]
     assert len(video) == 4000 and not differ, \
         f"at {text!r}, cells (column, row, console, video memory) differ: {differ[:6]}"
-    return cells
+    return video
 
 
 # Keys as QEMU types them, and the PC's code of each: every key whose sequence on the Linux

@@ -59,7 +59,10 @@ class recorder final : public platform::front_end {
                    int count) override {
         inner_.load_font(glyphs, bytes_per_glyph, block, first, count);
     }
-    void sound(uint16_t hertz) override { inner_.sound(hertz); }
+    void use_whole_screen() override { inner_.use_whole_screen(); }
+    bool shows_screen() override { return inner_.shows_screen(); }
+    uint64_t program_time_us() override { return inner_.program_time_us(); }
+    int terminal_fd() override { return inner_.terminal_fd(); }
     void finish(int status) override { inner_.finish(status); }
 
   private:
