@@ -196,7 +196,7 @@ class package_test(unittest.TestCase):
                 # -H names every header the compiler reads.
                 read = run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-H",
                             "-I", include, "-x", "c", "-"], input=f'#include "{name}"\n')
-                self.assertNotRegex(read, r"/(cups|alsa)/")
+                self.assertEqual(re.findall(r"\S+/(?:cups|alsa)/\S+", read), [])
 
     def test_every_public_function_has_a_manual_page(self):
         include = os.path.join(self.prefix, "include", "textwin")
