@@ -51,6 +51,9 @@ int16_t abandon_copy(dos_stream *failed, dos_stream *source, dos_stream *destina
 extern "C" {
 
 int16_t ensure_file(const char *name) {
+    if (!name) {
+        return last_error = DOS_PATH_NOT_FOUND;
+    }
     if (dos_exists(name)) {
         return 0;
     }
@@ -59,6 +62,9 @@ int16_t ensure_file(const char *name) {
 }
 
 int16_t copy_file(const char *source, const char *destination) {
+    if (!screen_work) { // the copy goes through it; there is none before init_window
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     // Opening the destination truncates it: a copy onto its own source would destroy it.
     if (dos_same_file(source, destination)) {
         last_error = DOS_ACCESS_DENIED;
@@ -101,6 +107,10 @@ int16_t copy_file(const char *source, const char *destination) {
 }
 
 int16_t find_file(char *names, int16_t count, const char *pattern) {
+    if (!names) {
+        last_error = DOS_INVALID_FUNCTION;
+        return 1;
+    }
     last_error = 0;
     if (dos_find_first(pattern, DOS_ATTR_READ_ONLY, &search_record) != 0) {
         return 1;

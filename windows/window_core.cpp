@@ -337,12 +337,18 @@ int16_t check_stream(struct dos_stream *stream) {
 }
 
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     return transfer_block(name, offset, [&](dos_stream *stream) {
         return dos_fread(buffer, 1, length, stream) == length;
     });
 }
 
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     return transfer_block(name, offset, [&](dos_stream *stream) {
         return dos_fwrite(buffer, 1, length, stream) == length;
     });
@@ -350,6 +356,9 @@ int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_
 
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
                    int32_t destination_offset, uint16_t length) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     last_error = 0;
     open_files files;
     files.first = dos_fopen(source, "r+b");
@@ -376,7 +385,7 @@ int16_t copy_block(void *buffer, const char *source, int32_t source_offset, cons
 }
 
 void swap_path_exchange(char *path, int16_t selector) {
-    if (selector < 0 || selector > 2) {
+    if (selector < 0 || selector > 2 || !path || !win_path) {
         return;
     }
     char *work = static_cast<char *>(dos_alloc(257));
@@ -391,6 +400,9 @@ void swap_path_exchange(char *path, int16_t selector) {
 }
 
 int16_t clear_page(void) {
+    if (!page_buffer) {
+        return 1;
+    }
     std::memset(page_buffer, ' ', page_text_size);
     page_buffer[page_text_size] = '\0';
     return 0;

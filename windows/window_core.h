@@ -88,16 +88,19 @@ void critical_error_handler(int code);
 int16_t check_stream(struct dos_stream *stream);
 
 /* Block I/O on named files that must exist and be writable ("r+b"). Return 0 or
- * `last_error`; a read that ends early stores the bytes present and returns -1. */
+ * `last_error`; a read that ends early stores the bytes present and returns -1. A null
+ * buffer is refused with DOS_INVALID_FUNCTION (1), a null name with DOS_PATH_NOT_FOUND (3),
+ * before any file is opened. */
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
                    int32_t destination_offset, uint16_t length);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
- * with the string in `path` (a buffer of at least 255 bytes). */
+ * with the string in `path` (a buffer of at least 255 bytes). Nothing for a null `path` or
+ * before `init_window`. */
 void swap_path_exchange(char *path, int16_t selector);
-/* Blanks the print page. */
+/* Blanks the print page; 1, and nothing done, before `init_window`. */
 int16_t clear_page(void);
 
 #ifdef __cplusplus
