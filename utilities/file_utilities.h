@@ -3,6 +3,9 @@
 #ifndef UTILITIES_FILE_UTILITIES_H
 #define UTILITIES_FILE_UTILITIES_H
 
+/* `copy_file`, the copy of a whole file, lies below the utilities with the block I/O. */
+#include "windows/file_blocks.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -11,14 +14,6 @@ extern "C" {
 
 /* 0 when the name existed (a directory counts), 1 when an empty file was created. */
 int16_t ensure_file(const char *name);
-/* 0 when copied whole, else `last_error`; a failed copy leaves no destination behind.
- * It never destroys its source and never reports a cut copy as done:
- * - a destination that is the source itself, however spelt ("X.BIN" and "x.bin",
- *   "C:\X.BIN" and "SUB\..\X.BIN", a hard link), gives DOS_ACCESS_DENIED (5) with the
- *   file untouched; so do a read-only destination and a directory;
- * - a source longer than a 32-bit length counts (over 2 GiB - 1 bytes) gives
- *   DOS_FILE_TOO_LARGE (223) before the destination is opened, which stays as it was. */
-int16_t copy_file(const char *source, const char *destination);
 /* Stores up to `count` matches of `pattern` (the first match always) as 13-byte slots of
  * upper-case 8.3 names in `names`. 0 when something matched, 1 when nothing did. */
 int16_t find_file(char *names, int16_t count, const char *pattern);

@@ -1,7 +1,10 @@
 /* The core of the text-window library: its shared types, its global state and buffers,
- * the swap files, the error convention and the block I/O on named files. */
+ * the swap files and the error convention. The block I/O on named files that goes with it
+ * is declared in windows/file_blocks.h. */
 #ifndef WINDOWS_WINDOW_CORE_H
 #define WINDOWS_WINDOW_CORE_H
+
+#include "windows/file_blocks.h"
 
 #include <stdint.h>
 
@@ -16,6 +19,14 @@ struct dos_stream;
 typedef uint8_t screen_image[4000];
 
 enum { SCREEN_IMAGE_SIZE = 4000, SLOT_RECORD_SIZE = 4056, TEXT_RECORD_SIZE = 2000 };
+
+/* The print page in `page_buffer`: 60 lines of 80 characters, ended by a 0 byte. */
+enum {
+    PAGE_COLUMNS = 80,
+    PAGE_LINES = 60,
+    PAGE_TEXT_SIZE = 4800, /* the characters; a 0 byte at this offset ends printing */
+    PAGE_SIZE = 4880       /* the whole buffer, one record of a page file */
+};
 
 /* The 14 fields of a window. */
 typedef struct window_params {
@@ -86,13 +97,6 @@ void critical_error_handler(int code);
 /* After a failed stream operation (`stream` null when the open failed): records the
  * system's error number unless one is recorded; returns 1 and sets -1 at end of file. */
 int16_t check_stream(struct dos_stream *stream);
-
-/* Block I/O on named files that must exist and be writable ("r+b"). Return 0 or
- * `last_error`; a read that ends early stores the bytes present and returns -1. */
-int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset);
-int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
-int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
-                   int32_t destination_offset, uint16_t length);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
  * with the string in `path` (a buffer of at least 255 bytes). */

@@ -159,10 +159,6 @@ headless_front_end &headless_instance() {
     return instance;
 }
 
-size_t offset_of(int column, int row) {
-    return static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
-}
-
 } // namespace
 
 front_end &active_front_end() {
@@ -209,10 +205,10 @@ size_t keys_left() {
 }
 
 uint8_t char_at(int column, int row) {
-    return video().cells[offset_of(column, row)];
+    return video().cells[cell_offset(column, row)];
 }
 uint8_t attribute_at(int column, int row) {
-    return video().cells[offset_of(column, row) + 1];
+    return video().cells[cell_offset(column, row) + 1];
 }
 
 std::string text_at(int column, int row, int length) {

@@ -16,9 +16,6 @@ constexpr int longest_rewrite = 8;
 size_t cell_index(int column, int row) {
     return static_cast<size_t>((row - 1) * columns + column - 1);
 }
-size_t byte_offset(int column, int row) {
-    return 2 * cell_index(column, row);
-}
 
 // BIOS colour bits (1 blue, 2 green, 4 red) in ANSI order (1 red, 2 green, 4 blue).
 int ansi_colour(int bios) {
@@ -95,7 +92,7 @@ void terminal_renderer::forget() {
 }
 
 bool terminal_renderer::must_write(const video_state &video, int column, int row) const {
-    const size_t at = byte_offset(column, row);
+    const size_t at = cell_offset(column, row);
     return repaint_ || video.cells[at] != shown_[at] || video.cells[at + 1] != shown_[at + 1];
 }
 
@@ -137,7 +134,7 @@ void terminal_renderer::update(const video_state &video, std::string &out) {
 
 void terminal_renderer::write_cell(const video_state &video, int column, int row,
                                    std::string &out) {
-    const size_t at = byte_offset(column, row);
+    const size_t at = cell_offset(column, row);
     if (column != column_ || row != row_) {
         move_to(video, column, row, out);
     }
@@ -173,7 +170,7 @@ std::string terminal_renderer::horizontal_move(const video_state &video, int fro
     if (from < column && column - from <= longest_rewrite) {
         std::string rewrite;
         for (int c = from; c < column; ++c) {
-            const size_t at = byte_offset(c, row);
+            const size_t at = cell_offset(c, row);
             if (!on_screen_.test(cell_index(c, row)) || video.cells[at] != shown_[at] ||
                 video.cells[at + 1] != shown_[at + 1] || video.cells[at + 1] != attribute_) {
                 return best;

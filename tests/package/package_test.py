@@ -129,6 +129,17 @@ class package_test(unittest.TestCase):
                 run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-I", include,
                      "-x", "c", "-"], input=f'#include "{name}"\n')
 
+    def test_pkg_config_names_the_archives_in_layers(self):
+        with open(os.path.join(self.prefix, "lib", "pkgconfig", "textwin.pc")) as file:
+            libs = next(line for line in file if line.startswith("Libs:"))
+        self.assertNotIn("--start-group", libs)
+        archives = [flag.removeprefix("-ltextwin_") for flag in libs.split()
+                    if flag.startswith("-ltextwin_")]
+        # Each archive before those it builds on.
+        for above, below in (("utilities", "windows"), ("windows", "platform"),
+                             ("fields", "platform"), ("platform_terminal", "platform")):
+            self.assertLess(archives.index(above), archives.index(below), libs)
+
     # The example project, built three ways.
 
     def test_the_example_builds_with_find_package_and_runs(self):
