@@ -103,24 +103,34 @@ struct scan_counters {
 
 enum class scan_action { go_on, again, stop };
 
+// A row begins: its columns are all left again.
+void begin_row(scan_counters &n, int16_t text_columns) {
+    n.columns_left = text_columns;
+    --n.rows_left;
+}
+
+// While both columns and rows are left, a line feed begins a row and any other character
+// takes a column; false when either has run out.
+bool count_character(uint8_t c, scan_counters &n, int16_t text_columns) {
+    if (n.columns_left < 1 || n.rows_left < 1) {
+        return false;
+    }
+    if (c == line_feed) {
+        begin_row(n, text_columns);
+    } else {
+        --n.columns_left;
+    }
+    return true;
+}
+
 // One character of the backward scan when long lines wrap: the rows it takes are counted
 // from the end of each line.
 scan_action scan_wrapped(uint8_t c, scan_counters &n, int16_t text_columns) {
-    if (c == carriage_return) {
-        return scan_action::go_on;
-    }
-    if (n.columns_left >= 1 && n.rows_left >= 1) {
-        if (c == line_feed) {
-            n.columns_left = text_columns;
-            --n.rows_left;
-        } else {
-            --n.columns_left;
-        }
+    if (c == carriage_return || count_character(c, n, text_columns)) {
         return scan_action::go_on;
     }
     if (n.columns_left == 0) {
-        --n.rows_left;
-        n.columns_left = text_columns;
+        begin_row(n, text_columns);
         return scan_action::again;
     }
     return scan_action::stop;
@@ -129,21 +139,11 @@ scan_action scan_wrapped(uint8_t c, scan_counters &n, int16_t text_columns) {
 // One character of the backward scan when long lines are cut: a line takes one row however
 // long it is.
 scan_action scan_cut(uint8_t c, scan_counters &n, int16_t text_columns) {
-    if (c == letter_r) {
-        return scan_action::go_on;
-    }
-    if (n.columns_left >= 1 && n.rows_left >= 1) {
-        if (c == line_feed) {
-            n.columns_left = text_columns;
-            --n.rows_left;
-        } else {
-            --n.columns_left;
-        }
+    if (c == letter_r || count_character(c, n, text_columns)) {
         return scan_action::go_on;
     }
     if (c == line_feed && n.columns_left == 0) {
-        --n.rows_left;
-        n.columns_left = text_columns;
+        begin_row(n, text_columns);
         return scan_action::go_on;
     }
     return n.rows_left == 0 ? scan_action::stop : scan_action::go_on;

@@ -4,6 +4,7 @@
 
 #include "platform/pc/console.h"
 #include "windows/frame_styles.h"
+#include "windows/line_cells.h"
 #include "windows/screen_image.h"
 #include "windows/window_core.h"
 
@@ -93,20 +94,11 @@ void draw_shadow(const window_params &w) {
     paint_attribute(edge_left, edge_row, edge_right, edge_row, attribute);
 }
 
-struct line_chars {
-    int16_t first, middle, last;
-};
-
-// A line of characters from (column, row) on, `span` cells further in the direction
-// (step_x, step_y): first at its start, middle between, last at its end; attributes stay.
-// A line whose end lies before its start writes only its two end cells.
+// A line of characters whose attributes stay.
 void draw_line(line_chars chars, int column, int row, int span, int step_x, int step_y) {
     copy_screen_to(screen_work);
-    put_char(column, row, static_cast<uint8_t>(chars.first));
-    for (int i = 1; i < span; ++i) {
-        put_char(column + i * step_x, row + i * step_y, static_cast<uint8_t>(chars.middle));
-    }
-    put_char(column + span * step_x, row + span * step_y, static_cast<uint8_t>(chars.last));
+    put_line_cells(chars, column, row, span, step_x, step_y,
+                   [](int x, int y, int16_t c) { put_char(x, y, static_cast<uint8_t>(c)); });
     copy_to_screen(screen_work);
 }
 

@@ -185,14 +185,6 @@ void PrintTo(const deinstall_case &test, std::ostream *out) {
     *out << test.name;
 }
 
-std::string with_crlf(const std::string &script) {
-    std::string converted;
-    for (const char c : script) {
-        converted += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return converted;
-}
-
 class deinstall_cases_test
     : public run_fixture,
       public ::testing::WithParamInterface<std::tuple<deinstall_case, bool>> {};

@@ -162,14 +162,6 @@ void PrintTo(const unpack_case &test, std::ostream *out) {
     *out << test.name;
 }
 
-std::string with_crlf(const std::string &script) {
-    std::string converted;
-    for (const char c : script) {
-        converted += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return converted;
-}
-
 class unpack_run_test : public run_fixture {
   protected:
     void SetUp() override {
