@@ -522,3 +522,8 @@ front_end &active_front_end() {
 }
 
 } // namespace platform
+
+// Nothing of a program calls into the terminal front end: the link options of its archive
+// name this plain C symbol, so that the linker takes this file, and with it the
+// definition of `active_front_end` above, all the same.
+extern "C" const char textwin_terminal_front_end = 1;

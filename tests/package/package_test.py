@@ -129,10 +129,11 @@ class package_test(unittest.TestCase):
                 run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-I", include,
                      "-x", "c", "-"], input=f'#include "{name}"\n')
 
-    def test_pkg_config_names_the_archives_in_layers(self):
+    def test_pkg_config_names_the_archives_in_layers_and_no_mangled_name(self):
         with open(os.path.join(self.prefix, "lib", "pkgconfig", "textwin.pc")) as file:
             libs = next(line for line in file if line.startswith("Libs:"))
         self.assertNotIn("--start-group", libs)
+        self.assertNotIn("_Z", libs, "a mangled C++ name")
         archives = [flag.removeprefix("-ltextwin_") for flag in libs.split()
                     if flag.startswith("-ltextwin_")]
         # Each archive before those it builds on.
