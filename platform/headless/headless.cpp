@@ -8,7 +8,6 @@
 #include "platform/pc/printer_device.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/video.h"
-#include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -182,15 +181,6 @@ void push_key(uint16_t bios_code, uint8_t modifiers) {
 void push_text(std::string_view text) {
     for (const char c : text) {
         push_key(bios_code_for_char(static_cast<uint8_t>(c)));
-    }
-}
-
-void push_terminal_bytes(std::string_view bytes) {
-    key_decoder decoder;
-    decoder.feed(bytes);
-    decoder.flush();
-    for (key_event key{}; decoder.next(key);) {
-        headless_instance().keys.push_back(key);
     }
 }
 
