@@ -3,6 +3,7 @@
 #include "utilities/text_viewer.h"
 
 #include "platform/pc/console.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_core.h"
@@ -12,10 +13,6 @@
 #include <limits>
 
 namespace {
-
-constexpr uint16_t key_esc = 0x011b;
-constexpr uint16_t key_page_up = 0x4900;
-constexpr uint16_t key_page_down = 0x5100;
 
 constexpr int16_t block_size = TEXT_RECORD_SIZE;
 constexpr uint8_t carriage_return = 13;
@@ -228,12 +225,12 @@ int16_t run(viewer &v) {
             continue;
         }
         switch (kb_read_key()) {
-        case key_esc:
+        case KEY_ESC:
             return 0;
-        case key_page_up:
+        case KEY_PGUP:
             page_up(v);
             break;
-        case key_page_down:
+        case KEY_PGDN:
             page_down(v);
             break;
         default:
