@@ -9,7 +9,7 @@
 // and the program waits for that; a resize paints everything again.
 #include "platform/pc/front_end.h"
 
-#include "platform/dos/abort_cleanup.h"
+#include "platform/pc/abort_hook.h"
 #include "platform/pc/console_font.h"
 #include "platform/pc/power_on.h"
 #include "platform/pc/program_clock.h"
@@ -487,7 +487,7 @@ class terminal_front_end final : public front_end {
 
     [[noreturn]] static void no_terminal() {
         std::fputs("The program needs a terminal to read keys from.\n", stderr);
-        remove_abort_files();
+        run_abort_cleanup();
         std::exit(1);
     }
 

@@ -1,8 +1,8 @@
 // Streams, low-level files, creation, deletion, free space, error numbers, injected device
 // faults and the files removed on abort.
-#include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/pc/abort_hook.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 
@@ -483,7 +483,7 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     dos_forget_on_abort("C:\\WIN.DAT");
     drive_c.write("win.dat", "the user's");
 
-    platform::remove_abort_files();
+    platform::run_abort_cleanup();
     EXPECT_FALSE(drive_c.exists("SCREEN.DAT"));
     EXPECT_FALSE(drive_c.exists("MENUTEMP.DAT"));
     EXPECT_TRUE(drive_c.exists("KEEP.DAT"));
