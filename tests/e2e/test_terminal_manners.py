@@ -10,6 +10,7 @@ import signal
 import tempfile
 import unittest
 
+from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession, signal_status
 
 BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
@@ -35,10 +36,7 @@ class installer_manners_test(unittest.TestCase):
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="manners-"))
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.drive_c = os.path.join(self.root, "c")
-        self.package = os.path.join(self.drive_c, "QUARVEL")
-        shutil.copytree(SAMPLE, self.package)
-        for directory in ("BIN", "INCLUDE", "LIB"):
-            os.makedirs(os.path.join(self.drive_c, "TC", directory))
+        self.package = lay_out_drive_c(self.drive_c, SAMPLE)
         self.errors = os.path.join(self.root, "stderr.txt")
 
     def start(self, stderr_to_file=False):

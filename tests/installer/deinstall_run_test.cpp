@@ -10,8 +10,6 @@
 
 namespace {
 
-const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
-
 struct deinstall_case {
     const char *name;
     std::string script; // line ends in line feeds; each case also runs with CR LF

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+// The head of the scripts of these tests: disk 1 of the QUARVEL library.
+inline const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
+
 class run_fixture : public scratch_drive_test {
   protected:
     void SetUp() override;

@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from sample_drive import lay_out_drive_c  # noqa: E402
 from tmux_session import TmuxSession  # noqa: E402
 
 BUILD = os.environ["TEXTWIN_BUILD"]
@@ -170,10 +171,7 @@ class package_test(unittest.TestCase):
 
     def test_the_installed_installer_runs_the_installed_command_interpreter(self):
         drive_c = self.scratch("drive_c")
-        package = os.path.join(drive_c, "QUARVEL")
-        shutil.copytree(SAMPLE, package)
-        for directory in ("BIN", "INCLUDE", "LIB"):
-            os.makedirs(os.path.join(drive_c, "TC", directory))
+        package = lay_out_drive_c(drive_c, SAMPLE)
         env = {name: value for name, value in os.environ.items() if name != "COMSPEC"}
         env["TEXTWIN_DRIVES"] = f"C={drive_c}"
         with TmuxSession([os.path.join(self.prefix, "bin", "installer")], cwd=package,
