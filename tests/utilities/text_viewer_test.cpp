@@ -7,6 +7,7 @@
 #include "platform/pc/key_codes.h"
 #include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "tests/support/started_library.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_drawing.h"
@@ -101,7 +102,7 @@ class text_viewer_test : public started_library_test {
         const image now = screen();
         for (int row = 1; row <= CON_ROWS; ++row) {
             for (int column = 1; column <= CON_COLUMNS; ++column) {
-                const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+                const size_t at = platform::cell_offset(column, row);
                 const bool inside =
                     column > box.left && column < box.right && row > box.top && row < box.bottom;
                 const bool margin = column == box.left + 1 || column == box.right - 1;
