@@ -3,8 +3,9 @@
 #ifndef UTILITIES_FILE_UTILITIES_H
 #define UTILITIES_FILE_UTILITIES_H
 
-/* `copy_file`, the copy of a whole file, lies below the utilities with the block I/O. */
-#include "windows/file_blocks.h"
+/* `copy_file`, the copy of a whole file, lies below the utilities with the block I/O of
+ * the window core. */
+#include "windows/window_core.h"
 
 #include <stdint.h>
 

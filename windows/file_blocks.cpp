@@ -1,9 +1,8 @@
-// Blocks of named files and whole-file copies.
-#include "windows/file_blocks.h"
+// Blocks of named files and whole-file copies, declared in windows/window_core.h.
+#include "windows/window_core.h"
 
 #include "platform/dos/dos.h"
 #include "windows/block_transfer.h"
-#include "windows/window_core.h"
 
 #include <algorithm>
 

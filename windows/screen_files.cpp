@@ -2,7 +2,6 @@
 #include "windows/screen_files.h"
 
 #include "platform/pc/console.h"
-#include "windows/file_blocks.h"
 #include "windows/screen_image.h"
 #include "windows/text_lines.h"
 #include "windows/window_core.h"

@@ -1,10 +1,8 @@
 /* The core of the text-window library: its shared types, its global state and buffers,
- * the swap files and the error convention. The block I/O on named files that goes with it
- * is declared in windows/file_blocks.h. */
+ * the swap files, the error convention, and the block I/O and whole-file copies on named
+ * files (these in windows/file_blocks.cpp, which the utilities share). */
 #ifndef WINDOWS_WINDOW_CORE_H
 #define WINDOWS_WINDOW_CORE_H
-
-#include "windows/file_blocks.h"
 
 #include <stdint.h>
 
@@ -97,6 +95,23 @@ void critical_error_handler(int code);
 /* After a failed stream operation (`stream` null when the open failed): records the
  * system's error number unless one is recorded; returns 1 and sets -1 at end of file. */
 int16_t check_stream(struct dos_stream *stream);
+
+/* Block I/O on named files that must exist and be writable ("r+b"). Return 0 or
+ * `last_error`; a read that ends early stores the bytes present and returns -1. */
+int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset);
+int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
+int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
+                   int32_t destination_offset, uint16_t length);
+
+/* Copies a whole file through the screen work buffer. 0 when copied whole, else
+ * `last_error`; a failed copy leaves no destination behind.
+ * It never destroys its source and never reports a cut copy as done:
+ * - a destination that is the source itself, however spelt ("X.BIN" and "x.bin",
+ *   "C:\X.BIN" and "SUB\..\X.BIN", a hard link), gives DOS_ACCESS_DENIED (5) with the
+ *   file untouched; so do a read-only destination and a directory;
+ * - a source longer than a 32-bit length counts (over 2 GiB - 1 bytes) gives
+ *   DOS_FILE_TOO_LARGE (223) before the destination is opened, which stays as it was. */
+int16_t copy_file(const char *source, const char *destination);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
  * with the string in `path` (a buffer of at least 255 bytes). */

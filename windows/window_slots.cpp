@@ -7,7 +7,6 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/console.h"
 #include "windows/block_transfer.h"
-#include "windows/file_blocks.h"
 #include "windows/screen_image.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"

@@ -1,11 +1,10 @@
 // Blocks of named files, read, written and copied, and whole files copied.
-#include "windows/file_blocks.h"
+#include "windows/window_core.h"
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "tests/support/private_mount.h"
 #include "tests/support/started_library.h"
-#include "windows/window_core.h"
 
 #include <cerrno>
 #include <cstring>
