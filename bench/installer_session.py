@@ -39,7 +39,7 @@ def fresh_drive(sample, root):
 
 
 def scripted_install(build, drive, log):
-    env = dict(os.environ, COMSPEC=str(build / "bin" / "command"), TEXTWIN_DRIVES=f"C={drive}")
+    env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"), TEXTWIN_DRIVES=f"C={drive}")
     session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null', str(build / "bin" / "installer")],
                           cwd=drive / "QUARVEL", env=env)
     started = time.monotonic()
@@ -73,7 +73,7 @@ def direct_unzip(build, drive):
         # DOS paths, as the installer writes them: the interpreter keeps to the drives.
         for command in (["cls"], ["unzip", "-o", f"C:\\QUARVEL\\{archive}", "-d",
                                   "C:\\" + directory.replace("/", "\\")]):
-            run = subprocess.run([str(build / "bin" / "command"), "/c", *command],
+            run = subprocess.run([str(build / "bin" / "textwin-command"), "/c", *command],
                                  capture_output=True, check=True, cwd=drive / "QUARVEL",
                                  env=dict(os.environ, TEXTWIN_DRIVES=f"C={drive}"))
             printed += len(run.stdout)

@@ -60,7 +60,7 @@ def listed():
 
 
 def installer(build, drive):
-    env = dict(os.environ, COMSPEC=str(build / "bin" / "command"), TEXTWIN_DRIVES=f"C={drive}")
+    env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"), TEXTWIN_DRIVES=f"C={drive}")
     return TmuxSession([str(build / "bin" / "installer")], cwd=drive / "PKG", env=env)
 
 

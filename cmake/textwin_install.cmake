@@ -1,12 +1,16 @@
 # How the library and the programs install: the archives with their public headers, the CMake
 # package (find_package(textwin) and the targets textwin::windows, ...), the pkg-config file
-# textwin.pc, the programs with their man pages, and a Debian package through CPack.
+# textwin.pc, the programs with their man pages, and two Debian packages through CPack, split
+# as Debian splits a library: `textwin` holds what a user runs (the component `runtime`),
+# `textwin-dev` what a program on the library is built with (the component `dev`).
 #
 # Each library and program declares itself in its own folder with textwin_library() or
 # textwin_program(); textwin_package(), at the end of the top CMakeLists.txt, writes the
 # package files for whatever was declared.
 
 include(GNUInstallDirs)
+# What declares no component of its own (the example fonts) is part of what a user runs.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME runtime)
 include(CMakePackageConfigHelpers)
 
 set(textwin_cmake_destination ${CMAKE_INSTALL_LIBDIR}/cmake/textwin)
@@ -31,15 +35,15 @@ function(textwin_library target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME textwin_${target})
   add_library(textwin::${target} ALIAS ${target})
   install(TARGETS ${target} EXPORT textwin_targets
-          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textwin)
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev
+          FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/textwin COMPONENT dev)
 endfunction()
 
 # textwin_program(TARGET MAN_PAGE): the program installs into bin, beside the others (they
 # find the command interpreter beside themselves), and its man page into section 1.
 function(textwin_program target man_page)
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endfunction()
 
 # The linker flag for a library that a link line names: -lNAME for a plain name or a path
@@ -132,7 +136,7 @@ function(textwin_package)
 
   # find_package(textwin): the targets, and the host packages they need found first.
   install(EXPORT textwin_targets NAMESPACE textwin:: FILE textwinTargets.cmake
-          DESTINATION ${textwin_cmake_destination})
+          DESTINATION ${textwin_cmake_destination} COMPONENT dev)
   set(find_dependencies "")
   foreach(package IN LISTS packages)
     string(APPEND find_dependencies "find_dependency(${package})\n")
@@ -143,7 +147,7 @@ function(textwin_package)
                                    COMPATIBILITY SameMajorVersion)
   install(FILES ${PROJECT_BINARY_DIR}/textwinConfig.cmake
                 ${PROJECT_BINARY_DIR}/textwinConfigVersion.cmake
-          DESTINATION ${textwin_cmake_destination})
+          DESTINATION ${textwin_cmake_destination} COMPONENT dev)
 
   # pkg-config: the archives, each before those it links, so that the linker takes them in
   # one pass, then the host libraries and the C++ run-time for a program linked as C. The
@@ -160,16 +164,30 @@ function(textwin_package)
   list(JOIN pc_libraries " " pc_libraries)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/textwin.pc.in ${PROJECT_BINARY_DIR}/textwin.pc
                  @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/textwin.pc DESTINATION ${textwin_pkgconfig_destination})
+  install(FILES ${PROJECT_BINARY_DIR}/textwin.pc DESTINATION ${textwin_pkgconfig_destination}
+          COMPONENT dev)
 
-  # cpack -G DEB: the programs, the libraries and their package files, installed into /usr.
+  # cpack -G DEB: textwin (the programs, their man pages and the fonts) and textwin-dev
+  # (headers, archives, the CMake and pkg-config files, the library's man pages), in /usr.
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME textwin)
   set(CPACK_PACKAGE_CONTACT "textwin developers")
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL runtime dev)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME textwin)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
   # The installer unpacks its archives with unzip; the rest the programs' libraries name.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS unzip)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS unzip)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+  # Printing to CUPS and sounding through ALSA load their libraries when first used.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libcups2, libasound2")
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME textwin-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  # A program on the library links the archives, and with them the development files of
+  # the host libraries the archives name.
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
+      "textwin (= ${PROJECT_VERSION}), libcups2-dev, libasound2-dev")
+  set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libcups2, libasound2")
   include(CPack)
 endfunction()

@@ -4,9 +4,30 @@
 #include "examples/form_page.h"
 #include "fields/line_editor.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/program_flags.h"
 #include "platform/pc/console.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
+
+static const char usage[] =
+    "Usage: form_demo\n"
+    "A demonstration of the textwin form field editor on the 80x25 text screen: a form of\n"
+    "five masked fields (name, number, hex value, member Y/N, note) over a patterned\n"
+    "screen. Tab, Down and Enter go to the next field, Shift-Tab and Up back; F10, or\n"
+    "Enter on the last field, accepts the form and Esc leaves it. The values taken are\n"
+    "printed at the end.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory form_demo is started in\n"
+    "While it runs, its swap files lie in the current directory; they are removed at the\n"
+    "end.\n"
+    "\n"
+    "Exit status: 0 when the form was accepted; 1 when it was left with Esc, the library\n"
+    "cannot start, or a TEXTWIN_ setting cannot be read.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 static void draw_background(void) {
     draw_window(1, 1, 80, 25, 2, 0, 7, 0, 1, 0, 0, 0, 176);
@@ -27,9 +48,13 @@ static void print_values(const form_values *values) {
     move_cursor(1, 7);
 }
 
-int main(void) {
+int main(int argc, char **argv) {
     form_values values = {"", "", "", "Y", ""};
     int16_t result;
+    const int flag_status = answer_program_flags(argc, argv, "form_demo", usage);
+    if (flag_status >= 0) {
+        return flag_status;
+    }
     init_window(0, 0, 0, "C", 1);
     draw_background();
     result = run_form_page(&values);

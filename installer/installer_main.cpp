@@ -89,9 +89,9 @@ size_t script_buffer_size(int32_t length) {
     return std::max<size_t>(SCRIPT_BUFFER_SIZE, static_cast<size_t>(std::max(length, 0)) + 1);
 }
 
-// Reads the whole script, `length` bytes, into the zero-filled buffer of `size` bytes;
-// false when the file cannot be read.
-bool load_script(int32_t length, size_t size) {
+// Reads the whole script, `length` bytes, into the zero-filled buffer of `size` bytes:
+// 0, or the DOS error number when the file cannot be read.
+int16_t load_script(int32_t length, size_t size) {
     std::memset(script_buffer, 0, size);
     const uint32_t room = static_cast<uint32_t>(size - 1);
     for (uint32_t loaded = 0; loaded < room;) {
@@ -99,7 +99,7 @@ bool load_script(int32_t length, size_t size) {
         const int16_t result =
             read_file(script_buffer + loaded, script_name, block, static_cast<int32_t>(loaded));
         if (result > 0) {
-            return false;
+            return result;
         }
         if (result < 0) { // the file ended within the block
             break;
@@ -108,7 +108,7 @@ bool load_script(int32_t length, size_t size) {
     }
     script_length =
         static_cast<uint32_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(room)));
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -136,8 +136,9 @@ extern "C" int16_t installer_main(void) {
         end_window();
         dos_exit(1);
     }
-    if (!load_script(length, script_size)) {
+    if (const int16_t error = load_script(length, script_size); error != 0) {
         con_printf("INSTALL.SYS not found!");
+        note_script_unreadable(script_name, error);
         release_installer_buffers();
         end_window();
         dos_exit(1);

@@ -16,6 +16,7 @@ struct report_state {
     int16_t action_choice = 1;
     int16_t outcome = no_outcome;
     std::string stop; // where a run stopped, a sentence
+    int unpacked = 0; // archives unpacked
 };
 
 report_state report;
@@ -48,6 +49,27 @@ std::string place(const char *dos_path) {
     return std::string(dos_path) + " = " + host.data();
 }
 
+// Why a command that ended with `status` may not have run: its program is not on PATH,
+// and the interpreter said "Bad command or file name". Empty when it is there.
+std::string missing_program(const std::string &program, int status) {
+    std::array<char, 4096> found{};
+    if (status <= 0 || dos_program_on_path(program.c_str(), found.data(), found.size())) {
+        return {};
+    }
+    return " " + program + " was not found on PATH (" + found.data() +
+           "), so the command interpreter said \"Bad command or file name\"; install " + program +
+           " or add its directory to PATH.";
+}
+
+bool installing() {
+    return report.action_choice != 2;
+}
+
+// Whether an installation ran through and unpacked nothing: the script named no archive.
+bool nothing_unpacked() {
+    return installing() && report.outcome == OUTCOME_DONE && report.unpacked == 0;
+}
+
 std::string dos_error_text(int error) {
     std::string text = "DOS error " + std::to_string(error);
     for (const dos_error_name &known : dos_error_names) {
@@ -58,13 +80,13 @@ std::string dos_error_text(int error) {
     return text;
 }
 
-bool installing() {
-    return report.action_choice != 2;
-}
-
 std::string first_line() {
     const std::string product(product_line);
     const std::string verb = installing() ? " installed into " : " removed from ";
+    if (nothing_unpacked()) {
+        return product + " not installed: install.sys names no archive to install for the "
+                         "chosen compiler, so nothing was unpacked.";
+    }
     switch (report.outcome) {
     case OUTCOME_DONE:
         return product + verb + place(main_path) + ".";
@@ -102,7 +124,22 @@ void note_unpack_failure(const char *archive, const char *directory, int status)
     report.stop = "Archive " + place(archive) + " into " + place(directory) + ": " + command +
                   (status == -1 ? " could not be started (status -1): COMSPEC is not set or "
                                   "names no command interpreter that starts."
-                                : " ended with status " + std::to_string(status) + ".");
+                                : " ended with status " + std::to_string(status) + "." +
+                                      missing_program("unzip", status));
+}
+
+void note_unpacked(void) {
+    ++report.unpacked;
+}
+
+void note_script_unreadable(const char *script_name, int dos_error) {
+    std::array<char, 128> directory{};
+    dos_current_directory(directory.data(), static_cast<int>(directory.size()));
+    const std::string said = std::string(script_name) + " cannot be read in " +
+                             place(directory.data()) + ": " + dos_error_text(dos_error) +
+                             ". Start the installer in the package's directory, the one "
+                             "that holds install.sys, install.scr and the archives.";
+    dos_say_at_exit(said.c_str());
 }
 
 void note_deletion_failure(const char *path, int dos_error) {
@@ -128,7 +165,8 @@ void say_outcome(void) {
     dos_say_at_exit(first_line().c_str());
     if (report.outcome == OUTCOME_INCOMPLETE && !report.stop.empty()) {
         dos_say_at_exit(report.stop.c_str());
-    } else if (report.outcome == OUTCOME_DONE && product_has_compiler_paths()) {
+    } else if (report.outcome == OUTCOME_DONE && product_has_compiler_paths() &&
+               !nothing_unpacked()) {
         dos_say_at_exit(compiler_paths_line().c_str());
     }
     report = report_state{};

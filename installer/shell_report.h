@@ -20,8 +20,14 @@ void note_destination_drive(const char *drive_letter);
  * not be deleted, with the DOS error number; a line of the script that was refused, and
  * why. */
 void note_unpack_failure(const char *archive, const char *directory, int status);
+/* An archive that unzip unpacked; an installation that unpacked none says so. */
+void note_unpacked(void);
 void note_deletion_failure(const char *path, int dos_error);
 void note_refused_line(const char *line, const char *why);
+
+/* install.sys could not be read in the current directory (`dos_error`, a DOS error
+ * number): the shell hears where the installer looked and where it must be started. */
+void note_script_unreadable(const char *script_name, int dos_error);
 
 /* How the dialog ended for `action_choice` (1 install, 2 deinstall). */
 enum {

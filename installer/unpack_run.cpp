@@ -69,6 +69,7 @@ int16_t unpack_archive(const script_line &archive, const char *directory) {
         note_unpack_failure(archive.text, directory, status);
         return 1;
     }
+    note_unpacked();
     return 0;
 }
 

@@ -28,6 +28,7 @@ test_needs=(
   "pkgconf pkg-config --version"
   "dpkg-dev dpkg-shlibdeps --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
+  "groff-base groff --version"
 )
 
 case ${1:-} in

@@ -190,6 +190,11 @@ int dos_host_path(const char *dos_path, char *buffer, size_t size);
  * 0 and nothing written for a drive that is mapped. */
 int dos_drive_hint(char letter, char *buffer, size_t size);
 
+/* Whether the command interpreter finds a program of this name on PATH, as it looks: the
+ * name as it is, then in lower case. 1 and its host path in `buffer` (cut to `size`), or 0
+ * and, in `buffer`, the PATH it searched. */
+int dos_program_on_path(const char *name, char *buffer, size_t size);
+
 /* The user's own file argument, as typed at the shell: an existing host file named by an
  * absolute path, or a relative one with a "/" in it, is that host file wherever it lies, and
  * the DOS path returned reaches it: through the drive that holds it, else through the last

@@ -14,6 +14,7 @@
 #include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/front_end.h"
 
@@ -259,6 +260,7 @@ void end_running_command() noexcept {
 extern "C" {
 
 int dos_run_command(const char *line) {
+    platform::check_settings(); // the drives mapped, COMSPEC set as at boot
     const char *interpreter = std::getenv("COMSPEC");
     if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
         return -1;

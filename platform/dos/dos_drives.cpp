@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_name_index.h"
+#include "platform/pc/printer_device.h"
 #include "platform/pc/settings.h"
 
 #include <sys/stat.h>
@@ -188,23 +189,6 @@ void publish(const drive_map &map) {
     ::setenv(drive_map_setting, map_text(map).c_str(), 1);
 }
 
-// As DOS sets COMSPEC at boot: the interpreter built beside the running program.
-void default_comspec() {
-    if (std::getenv("COMSPEC")) {
-        return;
-    }
-    char program[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
-    if (length <= 0) {
-        return;
-    }
-    std::string interpreter(program, static_cast<size_t>(length));
-    interpreter = interpreter.substr(0, interpreter.rfind('/') + 1) + "command";
-    if (::access(interpreter.c_str(), X_OK) == 0) {
-        ::setenv("COMSPEC", interpreter.c_str(), 0);
-    }
-}
-
 drive_state state_from_environment() {
     drive_state state;
     const std::string start = current_working_directory();
@@ -224,21 +208,21 @@ drive_state state_from_environment() {
         return state;
     }
     publish(state.map);
-    default_comspec();
     return state;
 }
 
+// The drives are mapped when the program first needs them (see settings_check.h), so that
+// a program started outside every drive says so and ends before it touches a file. The
+// printers' setting is checked then too, before the first file is made.
 drive_state &state() {
-    static drive_state instance = state_from_environment();
+    static drive_state instance = [] {
+        drive_state mapped = state_from_environment();
+        end_if_unable_to_start(mapped.start_error);
+        check_printer_setting();
+        return mapped;
+    }();
     return instance;
 }
-
-// The drives are mapped before main, so that a program started outside every drive says
-// so and ends before it touches the screen.
-[[maybe_unused]] const bool started = [] {
-    end_if_unable_to_start(state().start_error);
-    return true;
-}();
 
 struct parsed_path {
     int drive = -1;

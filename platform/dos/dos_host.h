@@ -64,6 +64,15 @@ std::string drive_root(char letter);
 std::string current_host_directory();
 
 std::string upper_case(std::string_view text);
+std::string lower_case(std::string_view text);
+
+// The PATH that commands are found on (a usual one when the environment has none), and the
+// host program a command name finds there: the name as it is, then in lower case (DOS
+// names know no case; host programs are mostly lower case). Empty when there is none.
+std::string command_search_path();
+std::string program_on_path(const std::string &name);
+// Whether `path` is a regular file that may be run.
+bool is_program(const std::string &path);
 
 // The drive map as the environment carries it ("C=/a;D=/b"), and the setting's name.
 std::string drive_map_text();

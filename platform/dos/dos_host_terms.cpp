@@ -1,6 +1,6 @@
-// DOS paths and drives in host terms: the host path of a DOS path and a hint about a drive
-// that maps nowhere, for what a program tells the user's shell; and the user's own file
-// argument, which may name a host file anywhere.
+// DOS paths and drives in host terms: the host path of a DOS path, a hint about a drive
+// that maps nowhere and the program a command name finds on PATH, for what a program tells
+// the user's shell; and the user's own file argument, which may name a host file anywhere.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +61,47 @@ std::string reach_host_file(const std::string &argument) {
 
 } // namespace
 
+namespace platform::dos {
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    for (char &c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower;
+}
+
+bool is_program(const std::string &path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string command_search_path() {
+    const char *search = std::getenv("PATH");
+    return search ? search : "/usr/local/bin:/usr/bin:/bin";
+}
+
+std::string program_on_path(const std::string &name) {
+    const std::string path = command_search_path();
+    for (const std::string &candidate_name : {name, lower_case(name)}) {
+        size_t at = 0;
+        while (at <= path.size()) {
+            const size_t end = std::min(path.find(':', at), path.size());
+            const std::string directory = path.substr(at, end - at);
+            const std::string candidate =
+                (directory.empty() ? "." : directory) + "/" + candidate_name;
+            if (is_program(candidate)) {
+                return candidate;
+            }
+            at = end + 1;
+        }
+    }
+    return {};
+}
+
+} // namespace platform::dos
+
 extern "C" {
 
 int dos_host_path(const char *dos_path, char *buffer, size_t size) {
@@ -83,6 +125,13 @@ int dos_drive_hint(char letter, char *buffer, size_t size) {
                   drive, drive_map_setting, map.c_str(), drive_map_setting, map.c_str(), drive,
                   static_cast<char>(std::tolower(static_cast<unsigned char>(drive))));
     return 1;
+}
+
+int dos_program_on_path(const char *name, char *buffer, size_t size) {
+    const std::string program = program_on_path(name);
+    const std::string said = program.empty() ? command_search_path() : program;
+    std::snprintf(buffer, size, "%s", said.c_str());
+    return program.empty() ? 0 : 1;
 }
 
 char *dos_user_file(const char *argument) {

@@ -1,9 +1,10 @@
 // The BIOS printer service over the printers that TEXTWIN_PRINTERS puts behind the printer
 // numbers (see printer_device.h).
 //
-// The setting is read before main, as the drive map is, so that a program started with a
-// bad one says so and ends before it touches the screen. No printer is contacted then: a
-// CUPS queue is asked for its state only when the program first asks for the printer's.
+// The setting is read when the program first needs the PC, as the drive map is (see
+// settings_check.h), so that a program started with a bad one says so and ends before it
+// touches the screen. No printer is contacted then: a CUPS queue is asked for its state
+// only when the program first asks for the printer's.
 #include "platform/pc/printer.h"
 #include "platform/pc/printer_device.h"
 #include "platform/pc/settings.h"
@@ -86,14 +87,13 @@ printer_state state_from_environment() {
 }
 
 printer_state &state() {
-    static printer_state instance = state_from_environment();
+    static printer_state instance = [] {
+        printer_state read = state_from_environment();
+        end_if_unable_to_start(read.start_error);
+        return read;
+    }();
     return instance;
 }
-
-[[maybe_unused]] const bool started = [] {
-    end_if_unable_to_start(state().start_error);
-    return true;
-}();
 
 printer_device *printer_at(int16_t printer) {
     if (printer < 0 || printer >= printer_count) {
@@ -103,6 +103,10 @@ printer_device *printer_at(int16_t printer) {
 }
 
 } // namespace
+
+void check_printer_setting() {
+    state();
+}
 
 void set_printer(int printer, std::shared_ptr<printer_device> device) {
     if (printer >= 0 && printer < printer_count) {

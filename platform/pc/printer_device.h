@@ -42,6 +42,9 @@ class printer_device {
     virtual void end_job() = 0;
 };
 
+// Reads TEXTWIN_PRINTERS, once; a setting that cannot be followed ends the program.
+void check_printer_setting();
+
 // Puts `device` behind BIOS printer number `printer` (0 to 2); null unmaps it.
 void set_printer(int printer, std::shared_ptr<printer_device> device);
 

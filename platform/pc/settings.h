@@ -1,5 +1,6 @@
 // The settings in the environment that say how the emulated PC maps onto the host
-// (TEXTWIN_DRIVES, TEXTWIN_PRINTERS): lists of ";"-separated entries, read before main.
+// (TEXTWIN_DRIVES, TEXTWIN_PRINTERS): lists of ";"-separated entries, read when the program
+// first needs the PC (platform/dos/settings_check.h).
 #ifndef PLATFORM_PC_SETTINGS_H
 #define PLATFORM_PC_SETTINGS_H
 
@@ -15,8 +16,8 @@ constexpr char setting_separator = ';';
 // Takes the first entry off a setting, its doubled separators made single.
 std::string next_entry(std::string_view &text);
 
-// Before main: a setting that cannot be followed ends the program with status 1 and `why`
-// on standard error, before it touches the screen. An empty `why` goes on.
+// A setting that cannot be followed ends the program with status 1 and `why` on standard
+// error, before it touches a file or the screen. An empty `why` goes on.
 void end_if_unable_to_start(const std::string &why);
 
 } // namespace platform

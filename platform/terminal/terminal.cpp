@@ -9,6 +9,7 @@
 // and the program waits for that; a resize paints everything again.
 #include "platform/pc/front_end.h"
 
+#include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/console_font.h"
 #include "platform/pc/power_on.h"
@@ -171,8 +172,9 @@ class terminal_front_end final : public front_end {
     }
 
     static terminal_front_end &instance() {
-        // Never destroyed: the handlers and exit work with it until the very end.
-        static terminal_front_end *const front = new terminal_front_end();
+        // Never destroyed: the handlers and exit work with it until the very end. The
+        // settings are checked before the terminal is touched.
+        static terminal_front_end *const front = (check_settings(), new terminal_front_end());
         return *front;
     }
 

@@ -26,7 +26,7 @@ class form_demo_test(unittest.TestCase):
     def setUp(self):
         self.directory = tempfile.mkdtemp(prefix="form-demo-")
         self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"))
         self.session = TmuxSession([FORM_DEMO], cwd=self.directory, env=env)
         self.session.start()
         self.addCleanup(self.session.kill)

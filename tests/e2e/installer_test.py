@@ -72,7 +72,7 @@ class installer_test(unittest.TestCase):
     # The program.
 
     def start(self):
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=";".join(f"{l}={p}" for l, p in self.drives.items()))
         session = TmuxSession([INSTALLER], cwd=self.package, env=env)
         session.start()

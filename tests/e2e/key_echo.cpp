@@ -4,12 +4,36 @@
 // child and taken back. Before all that it writes "started" where the terminal's cursor
 // was. Exit status 0.
 #include "platform/dos/dos.h"
+#include "platform/dos/program_flags.h"
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
-int main() {
+namespace {
+
+const char usage[] =
+    "Usage: key_echo\n"
+    "Draws a shadowed window and shows the BIOS code and shift flags of each key it reads,\n"
+    "numbered, until q; c runs \"cls\" through the command interpreter first. A test\n"
+    "program of the terminal front end.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory key_echo is started in\n"
+    "  COMSPEC         the command interpreter; by default textwin-command beside it\n"
+    "\n"
+    "Exit status: 0; 1 when the library cannot start or a TEXTWIN_ setting cannot be read.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (const int status = answer_program_flags(argc, argv, "key_echo", usage); status >= 0) {
+        return status;
+    }
     con_printf("started"); // at the cursor as the terminal had it
     init_window(0, 0, 0, "C", 1);
     draw_window(10, 5, 70, 15, 2, 1, 14, 1, 3, 8, 0, 0, ' ');

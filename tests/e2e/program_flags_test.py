@@ -1,7 +1,7 @@
-"""--help and --version of installer, fontload and the showcase, started in a real terminal
-(tmux at 80 x 25) with standard output to a file: status 0, the text on standard output and
-nothing on the terminal, the terminal's settings as before and no swap file made. Any other
-argument keeps its meaning."""
+"""--help and --version of every program the build makes, started in a real terminal (tmux
+at 80 x 25) with standard output to a file: status 0, the text on standard output and
+nothing on the terminal, the terminal's settings as before and no swap file made, whatever
+the settings say. Any other argument keeps its meaning."""
 
 import os
 import re
@@ -15,7 +15,19 @@ from tmux_session import TmuxSession
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
 BIN = os.environ.get("TEXTWIN_BIN", os.path.join(SOURCE, "build", "bin"))
-PROGRAMS = ("installer", "fontload", "showcase")
+TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(SOURCE, "build", "tests"))
+# Every program the build makes, and where it lies.
+PROGRAM_PATHS = {name: os.path.join(BIN, name) for name in (
+    "installer", "fontload", "showcase", "textwin-command", "form_demo", "play_music")}
+PROGRAM_PATHS["key_echo"] = os.path.join(TESTS, "key_echo")
+PROGRAMS = tuple(PROGRAM_PATHS)
+# Settings that cannot be followed; --help and --version answer all the same.
+BAD_SETTINGS = (
+    ("TEXTWIN_PRINTERS", "bad", "--help"),
+    ("TEXTWIN_PRINTERS", "4=file:/tmp/x", "--version"),
+    ("TEXTWIN_DRIVES", "C=/nonexistent", "--version"),
+    ("TEXTWIN_DRIVES", "C", "--help"),
+)
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # Runs the program ("$0") with its arguments, standard output and error to files, once the
@@ -28,7 +40,7 @@ def project_version():
         return re.search(r"project\(textwin VERSION (\S+)", f.read()).group(1)
 
 
-@unittest.skipUnless(all(os.access(os.path.join(BIN, p), os.X_OK) for p in PROGRAMS),
+@unittest.skipUnless(all(os.access(path, os.X_OK) for path in PROGRAM_PATHS.values()),
                      "the programs are not built")
 class program_flags_test(unittest.TestCase):
     def setUp(self):
@@ -43,13 +55,13 @@ class program_flags_test(unittest.TestCase):
         with open(os.path.join(self.directory, name)) as f:
             return f.read()
 
-    def run_in_terminal(self, program, *arguments):
+    def run_in_terminal(self, program, *arguments, env=None):
         """The program in tmux with its output redirected; returns its status, standard
         output and standard error once it ended. Not a byte reaches the terminal (no mode
         switched and put back, no question for the cursor), its settings are as before, and
         no file is made but the two outputs."""
-        session = TmuxSession(["sh", "-c", REDIRECTED, os.path.join(BIN, program), *arguments],
-                              cwd=self.directory)
+        session = TmuxSession(["sh", "-c", REDIRECTED, PROGRAM_PATHS[program], *arguments],
+                              cwd=self.directory, env=env)
         session.start()
         self.addCleanup(session.kill)
         terminal_bytes = os.path.join(session.directory, "terminal.bytes")
@@ -77,6 +89,30 @@ class program_flags_test(unittest.TestCase):
                             self.assertIn(part, out)
                     self.empty_directory()
 
+    def test_flags_answer_under_settings_that_cannot_be_followed(self):
+        for variable, value, flag in BAD_SETTINGS:
+            for program in PROGRAMS:
+                with self.subTest(program=program, setting=f"{variable}={value}", flag=flag):
+                    status, out, err = self.run_in_terminal(
+                        program, flag, env=dict(os.environ, **{variable: value}))
+                    self.assertEqual((status, err), (0, ""))
+                    self.assertTrue(out.startswith(f"Usage: {program}") if flag == "--help"
+                                    else out.startswith(f"{program} (textwin) "), out)
+                    self.empty_directory()
+
+    def test_a_setting_that_cannot_be_followed_still_ends_a_real_start(self):
+        # The settings are checked once the program needs the PC: before its first file
+        # or the screen, so nothing is drawn and no swap file made.
+        for variable, value, _ in BAD_SETTINGS:
+            for program, arguments in (("showcase", ()), ("form_demo", ()),
+                                       ("fontload", ("x.fnt",))):
+                with self.subTest(program=program, setting=f"{variable}={value}"):
+                    status, out, err = self.run_in_terminal(
+                        program, *arguments, env=dict(os.environ, **{variable: value}))
+                    self.assertEqual((status, out), (1, ""))
+                    self.assertTrue(err.startswith(f"{program}: {variable}: "), err)
+                    self.empty_directory()
+
     def test_the_showcase_help_says_what_it_reads_and_how_to_leave(self):
         _, out, _ = self.run_in_terminal("showcase", "--help")
         for part in ("Usage: showcase [FILE]", "Windows", "Form", "View a file", "Music",
@@ -87,7 +123,7 @@ class program_flags_test(unittest.TestCase):
     def test_a_flag_that_cannot_be_written_fails(self):
         for program in PROGRAMS:
             with self.subTest(program=program), open("/dev/full", "w") as full:
-                result = subprocess.run([os.path.join(BIN, program), "--version"],
+                result = subprocess.run([PROGRAM_PATHS[program], "--version"],
                                         cwd=self.directory, stdout=full,
                                         stderr=subprocess.PIPE, text=True)
                 self.assertEqual(result.returncode, 1)
@@ -106,7 +142,7 @@ class program_flags_test(unittest.TestCase):
 
         session = TmuxSession([os.path.join(BIN, "installer"), "--helpme"],
                               cwd=self.directory, env=dict(os.environ, COMSPEC=os.path.join(
-                                  BIN, "command")))
+                                  BIN, "textwin-command")))
         session.start()
         self.addCleanup(session.kill)
         session.wait_for("Enter Destination drive:")

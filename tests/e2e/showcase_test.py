@@ -53,7 +53,7 @@ class showcase_test(unittest.TestCase):
     def start(self, *arguments, **settings):
         """The showcase in the test's directory (drive C:) with the settings given, at its
         main menu."""
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
         session = TmuxSession([SHOWCASE, *arguments], cwd=self.directory, env=env)
         session.start()
         self.addCleanup(session.kill)

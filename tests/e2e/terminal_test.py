@@ -31,7 +31,7 @@ class key_echo_test(unittest.TestCase):
         """key_echo in a fresh session in the test's directory (its drive C:), after the
         shell printed a line; `command` is a shell command line around "$0" (key_echo)."""
         line = command or 'exec "$0"'
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"))
         session = TmuxSession(["sh", "-c", f"printf '{SHELL_LINE}\\n{PROMPT}'; {line}", KEY_ECHO],
                               cwd=self.directory, env=env, **kwargs)
         session.start()

@@ -48,7 +48,7 @@ class installer_robustness_test(unittest.TestCase):
         return [name for name in SWAP_FILES if os.path.exists(os.path.join(self.package, name))]
 
     def start(self, *limits):
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=f"C={self.root}")
         session = TmuxSession(limited(INSTALLER, *limits), cwd=self.package, env=env)
         session.start()

@@ -42,7 +42,7 @@ class installer_manners_test(unittest.TestCase):
     def start(self, stderr_to_file=False):
         """The installer in the themed terminal, at its drive prompt; with
         `stderr_to_file`, its standard error goes to `self.errors`."""
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=f"C={self.drive_c}")
         argv = ["sh", "-c", 'exec "$0" 2>"$1"', INSTALLER, self.errors] if stderr_to_file \
             else [INSTALLER]
@@ -103,7 +103,8 @@ class installer_manners_test(unittest.TestCase):
             with self.subTest(name):
                 if message == "INSTALL.SYS not found!":
                     os.remove(os.path.join(self.package, "install.sys"))
-                session = self.start()
+                # The screen's own text ends its line; the shell's lines go elsewhere here.
+                session = self.start(stderr_to_file=True)
                 session.send_keys(*keys)
                 self.assertEqual(session.wait_exit(), 1)
                 lines = session.capture()

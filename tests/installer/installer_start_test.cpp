@@ -85,6 +85,33 @@ TEST_F(installer_start, a_script_that_cannot_be_opened_for_update_is_not_found) 
     EXPECT_FALSE(any_swap_file_left());
 }
 
+// The screen keeps its own text; the shell hears where the installer looked and why.
+TEST_F(installer_start, a_script_not_found_names_the_directory_looked_in) {
+    const struct {
+        const char *name;
+        void (*spoil)(const scratch_directory &drive);
+        const char *why;
+    } cases[] = {
+        {"missing",
+         [](const scratch_directory &drive) { std::filesystem::remove(drive.host("INSTALL.SYS")); },
+         "DOS error 2 \\(file not found\\)"},
+        {"read_only", [](const scratch_directory &drive) { drive.make_read_only("INSTALL.SYS"); },
+         "DOS error 5 \\(access denied\\)"},
+    };
+    for (const auto &c : cases) {
+        drive_c.write("INSTALL.SYS", "Install script\nQUARVEL 1.4\nA package\n###END\n");
+        c.spoil(drive_c);
+        platform::headless::push_stdin("c\n");
+        const std::string said =
+            std::string("INSTALL.SYS not found!.*\ninstall.sys cannot be read in C:\\\\ = ") +
+            drive_c.path() + ": " + c.why +
+            "\\. Start the installer in the package's directory, the one that "
+            "holds install.sys, install.scr and the archives\\.\n";
+        EXPECT_EXIT(installer_main(), ::testing::ExitedWithCode(1), said) << c.name;
+        EXPECT_FALSE(any_swap_file_left()) << c.name;
+    }
+}
+
 TEST_F(installer_start, a_declined_dialog_ends_through_the_normal_shutdown) {
     platform::headless::push_stdin("  \n c\n");
     // A key on the main screen, install, Turbo C, the path as offered, Y, then N.

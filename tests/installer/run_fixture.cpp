@@ -34,7 +34,7 @@ void run_fixture::SetUp() {
     scratch_drive_test::SetUp();
     const char *bin = std::getenv("TEXTWIN_BIN");
     ASSERT_NE(bin, nullptr) << "TEXTWIN_BIN names the directory of the command interpreter";
-    setenv("COMSPEC", (std::filesystem::path(bin) / "command").c_str(), 1);
+    setenv("COMSPEC", (std::filesystem::path(bin) / "textwin-command").c_str(), 1);
 
     main_path = main_.data();
     library_path = library_.data();

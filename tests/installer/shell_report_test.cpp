@@ -6,6 +6,7 @@
 #include "installer/unpack_run.h"
 #include "platform/dos/dos_testing.h"
 #include "tests/installer/run_fixture.h"
+#include "tests/support/scratch_drive.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,10 @@ struct report_case {
     int16_t action_choice;
     std::vector<std::string> present; // files on drive C: before the run
     bool interpreter = true;          // COMSPEC names the command interpreter
-    // The lines said, "<C>" standing for the host directory of drive C:.
+    // The lines said, "<C>" standing for the host directory of drive C:, "<PATH>" for an
+    // empty directory that PATH names instead of the host's.
     std::vector<std::string> said;
+    bool unzip_on_path = true;
 };
 
 class shell_report_test : public run_fixture, public ::testing::WithParamInterface<report_case> {
@@ -42,8 +45,13 @@ class shell_report_test : public run_fixture, public ::testing::WithParamInterfa
         for (size_t at = line.find("<C>"); at != std::string::npos; at = line.find("<C>")) {
             line.replace(at, 3, drive_c.path());
         }
+        if (const size_t at = line.find("<PATH>"); at != std::string::npos) {
+            line.replace(at, 6, no_programs.path());
+        }
         return line;
     }
+
+    scratch_directory no_programs;
 };
 
 void PrintTo(const report_case &c, std::ostream *out) {
@@ -103,6 +111,33 @@ const report_case report_cases[] = {
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
       "The script line \"A?[2JB.ZIP\" was refused: an archive is named by one plain file "
       "name."}},
+    {"unzip_missing_from_path_is_named",
+     header + "###INMAIN\nMAIN.ZIP\n###END\n",
+     1,
+     1,
+     {},
+     true,
+     {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
+      "Archive MAIN.ZIP = <C>/MAIN.ZIP into C:\\TC = <C>/TC: \"unzip -o MAIN.ZIP -d C:\\TC\" "
+      "ended with status 1. unzip was not found on PATH (<PATH>), so the command interpreter "
+      "said \"Bad command or file name\"; install unzip or add its directory to PATH."},
+     false},
+    {"a_script_that_names_no_archive_for_the_compiler",
+     header + "###INLIBTCPP\nLIB.ZIP\n###END\n",
+     1,
+     1,
+     {},
+     true,
+     {"QUARVEL 1.4 not installed: install.sys names no archive to install for the chosen "
+      "compiler, so nothing was unpacked."}},
+    {"a_garbage_script_names_nothing",
+     header + "\x01\x02 garbage\n\xff\xfe\n",
+     1,
+     1,
+     {},
+     true,
+     {"QUARVEL 1.4 not installed: install.sys names no archive to install for the chosen "
+      "compiler, so nothing was unpacked."}},
     {"a_deinstallation",
      header + "###MAIN\nA.EXE\n###END\n",
      1,
@@ -138,9 +173,14 @@ TEST_P(shell_report_test, says_what_the_run_did_and_where) {
     if (!c.interpreter) {
         unsetenv("COMSPEC");
     }
+    const std::string host_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    if (!c.unzip_on_path) {
+        setenv("PATH", no_programs.path().c_str(), 1);
+    }
     const int16_t failed = c.action_choice == 1 ? unpack_run(1) : deinstall_run();
     note_outcome(c.action_choice, failed ? OUTCOME_INCOMPLETE : OUTCOME_DONE);
     say_outcome();
+    setenv("PATH", host_path.c_str(), 1);
     std::vector<std::string> expected;
     for (const std::string &line : c.said) {
         expected.push_back(with_host_paths(line));

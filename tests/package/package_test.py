@@ -1,9 +1,11 @@
-"""The library as its users get it: the build installed into a prefix of the test's own, the
-example project examples/hello built out of the tree against it (find_package, pkg-config
-and add_subdirectory) and run in tmux, the installed programs, and the Debian package."""
+"""The library as its users get it: the build installed into a prefix of the test's own by
+README's own commands, the example project examples/hello built out of the tree against it
+(find_package, pkg-config and add_subdirectory) and run in tmux, the installed programs,
+and the two Debian packages, unpacked into a throwaway root and built against."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,9 +25,14 @@ EXAMPLE = os.path.join(SOURCE, "examples", "hello")
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # What the package holds, below its prefix.
-PROGRAMS = ["bin/installer", "bin/fontload"]
+PROGRAMS = ["bin/installer", "bin/fontload", "bin/textwin-command"]
 MAN_PAGES = ["share/man/man1/installer.1", "share/man/man1/fontload.1",
-             "share/man/man1/command.1"]
+             "share/man/man1/textwin-command.1"]
+FONTS = ["share/textwin/cp437.fnt"]
+# The library's manual pages: a page of its own for a family, a link for each other name.
+LIBRARY_MAN_PAGES = ["share/man/man3/init_window.3", "share/man/man3/end_window.3",
+                     "share/man/man3/draw_window.3", "share/man/man3/edit_line.3",
+                     "share/man/man3/dos_run_command.3", "share/man/man3/dos_fclose.3"]
 PACKAGE_FILES = ["lib/cmake/textwin/textwinConfig.cmake",
                  "lib/cmake/textwin/textwinConfigVersion.cmake",
                  "lib/cmake/textwin/textwinTargets.cmake", "lib/pkgconfig/textwin.pc"]
@@ -67,12 +74,36 @@ def compilers():
     return settings
 
 
+def readme_install_commands():
+    """The commands README gives to install the library, in its order: the build of all
+    that installs, then the install into ~/.local."""
+    with open(os.path.join(SOURCE, "README.md")) as f:
+        lines = [line.split("#")[0].split() for line in f if line.startswith("    cmake --")]
+    commands = [words for words in lines if words[:2] == ["cmake", "--build"] or
+                words[:2] == ["cmake", "--install"]]
+    build = commands.index(["cmake", "--build", "build"])
+    install = commands.index(["cmake", "--install", "build", "--prefix", "~/.local"])
+    assert build < install, "README builds everything before it installs"
+    return [commands[build], commands[install]]
+
+
+def field(package, name):
+    return run(["dpkg-deb", "--field", package, name]).strip()
+
+
+def package_names(text):
+    """The package names of a Depends or Recommends field, without versions."""
+    return {re.sub(r"\s*\(.*\)", "", part).strip() for part in text.split(",") if part.strip()}
+
+
 class package_test(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="textwin-package-")
         cls.prefix = os.path.join(cls.root, "prefix")
-        run([CMAKE, "--install", BUILD, "--prefix", cls.prefix])
+        for command in readme_install_commands():
+            run([CMAKE if word == "cmake" else BUILD if word == "build" else
+                 cls.prefix if word == "~/.local" else word for word in command])
 
     @classmethod
     def tearDownClass(cls):
@@ -112,8 +143,10 @@ class package_test(unittest.TestCase):
     # The installed tree.
 
     def test_the_prefix_holds_programs_libraries_headers_package_files_and_man_pages(self):
-        for name in PROGRAMS + MAN_PAGES + PACKAGE_FILES + LIBRARIES + HEADERS:
+        for name in PROGRAMS + MAN_PAGES + PACKAGE_FILES + LIBRARIES + HEADERS + FONTS:
             self.assertTrue(os.path.isfile(os.path.join(self.prefix, name)), name)
+        for name in LIBRARY_MAN_PAGES:
+            self.assertTrue(os.path.exists(os.path.join(self.prefix, name)), name)
         for name in PROGRAMS:
             self.assertTrue(os.access(os.path.join(self.prefix, name), os.X_OK), name)
         for name in PRIVATE_HEADERS:
@@ -141,6 +174,28 @@ class package_test(unittest.TestCase):
         for above, below in (("utilities", "windows"), ("windows", "platform"),
                              ("fields", "platform"), ("platform_terminal", "platform")):
             self.assertLess(archives.index(above), archives.index(below), libs)
+
+    def test_every_public_function_has_a_manual_page(self):
+        include = os.path.join(self.prefix, "include", "textwin")
+        man3 = os.path.join(self.prefix, "share", "man", "man3")
+        compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER") or "cc"
+        functions = set()
+        for header in glob.glob(os.path.join(include, "**", "*.h"), recursive=True):
+            prototypes = os.path.join(self.root, "prototypes.txt")
+            run([compiler, "-std=c11", "-fsyntax-only", "-aux-info", prototypes, "-I", include,
+                 "-x", "c", "-"], input=f'#include "{os.path.relpath(header, include)}"\n')
+            with open(prototypes) as f:
+                functions |= {re.search(r"\*/.*?(\w+) \(", line).group(1) for line in f
+                              if line.startswith(f"/* {include}/")}
+        pages = {name.removesuffix(".3") for name in os.listdir(man3)}
+        self.assertIn("init_window", functions)
+        self.assertEqual(sorted(functions - pages), [], "functions without a manual page")
+        for name in sorted(pages):
+            with self.subTest(page=name), open(os.path.join(man3, name + ".3")) as f:
+                first = f.readline()
+            if first.startswith(".so "):
+                self.assertTrue(os.path.isfile(os.path.join(self.prefix, "share", "man",
+                                                            first.split()[1])), first)
 
     # The example project, built three ways.
 
@@ -192,25 +247,76 @@ class package_test(unittest.TestCase):
         self.assertIn("QUARVEL.H", os.listdir(os.path.join(drive_c, "TC", "INCLUDE")))
         self.assertIn("QUARVEL.LIB", os.listdir(os.path.join(drive_c, "TC", "LIB")))
 
-    # The Debian package.
+    def test_the_interpreter_is_found_by_its_name_from_a_shell(self):
+        env = dict(os.environ, PATH=os.path.join(self.prefix, "bin") + ":" + os.environ["PATH"])
+        self.assertEqual(run(["sh", "-c", "textwin-command /c echo found by name"], env=env),
+                         "found by name\n")
 
-    def test_cpack_makes_a_debian_package_of_it_all_in_usr(self):
-        output = self.scratch("deb")
-        run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
-             "-B", output])
-        packages = glob.glob(os.path.join(output, "*.deb"))
-        self.assertEqual(len(packages), 1, os.listdir(output))
-        listing = run(["dpkg-deb", "--contents", packages[0]])
-        files = {line.split()[-1].removeprefix("./") for line in listing.splitlines()
-                 if not line.startswith("d")}
-        for name in PROGRAMS + MAN_PAGES + PACKAGE_FILES + LIBRARIES + HEADERS:
-            self.assertIn("usr/" + name, files)
-        self.assertEqual([name for name in files if not name.startswith("usr/")], [])
-        for name in PRIVATE_HEADERS:
-            self.assertNotIn("usr/" + name, files)
-        depends = run(["dpkg-deb", "--field", packages[0], "Depends"])
-        for package in ("unzip", "libc6", "libstdc++6"):
-            self.assertIn(package, depends)
+    # The Debian packages.
+
+    def debian_packages(self):
+        """textwin and textwin-dev, made by CPack once for the tests that need them."""
+        if not hasattr(type(self), "packages"):
+            output = self.scratch("deb")
+            run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
+                 "-B", output])
+            found = {field(path, "Package"): path for path in glob.glob(os.path.join(output, "*.deb"))}
+            self.assertEqual(sorted(found), ["textwin", "textwin-dev"], os.listdir(output))
+            type(self).packages = found
+        return type(self).packages
+
+    def contents(self, package):
+        listing = run(["dpkg-deb", "--contents", package])
+        return {line.split()[5].removeprefix("./") for line in listing.splitlines()
+                if not line.startswith("d")}
+
+    def test_the_programs_and_the_development_files_are_two_packages_in_usr(self):
+        packages = self.debian_packages()
+        runtime, dev = self.contents(packages["textwin"]), self.contents(packages["textwin-dev"])
+        for name in PROGRAMS + MAN_PAGES + FONTS:
+            self.assertIn("usr/" + name, runtime)
+            self.assertNotIn("usr/" + name, dev)
+        for name in PACKAGE_FILES + LIBRARIES + HEADERS + LIBRARY_MAN_PAGES:
+            self.assertIn("usr/" + name, dev)
+            self.assertNotIn("usr/" + name, runtime)
+        for files in (runtime, dev):
+            self.assertEqual([name for name in files if not name.startswith("usr/")], [])
+            for name in PRIVATE_HEADERS:
+                self.assertNotIn("usr/" + name, files)
+
+    def test_each_package_depends_on_what_it_needs_and_recommends_cups_and_alsa(self):
+        packages = self.debian_packages()
+        runtime = package_names(field(packages["textwin"], "Depends"))
+        self.assertLessEqual({"unzip", "libc6", "libstdc++6"}, runtime)
+        dev_depends = field(packages["textwin-dev"], "Depends")
+        version = field(packages["textwin"], "Version")
+        self.assertIn(f"textwin (= {version})", dev_depends)
+        self.assertLessEqual({"textwin", "libcups2-dev", "libasound2-dev"},
+                             package_names(dev_depends))
+        self.assertLessEqual({"libcups2", "libasound2"},
+                             package_names(field(packages["textwin"], "Recommends")))
+        # Loaded when first used, so only recommended: what the programs link is what
+        # the package must depend on.
+        linked = run(["ldd", os.path.join(self.prefix, "bin", "installer")])
+        for library, package in (("libcups.so", "libcups2"), ("libasound.so", "libasound2")):
+            if library not in linked:
+                self.assertNotIn(package, runtime)
+
+    def test_hello_builds_against_both_packages_unpacked_into_a_throwaway_root(self):
+        packages = self.debian_packages()
+        root = self.scratch("debian_root")
+        for name in ("textwin", "textwin-dev"):
+            run(["dpkg-deb", "-x", packages[name], root])
+        usr = os.path.join(root, "usr")
+        project = self.example_copy("debian_find_package")
+        self.check_hello(self.build_with_cmake(project, f"-DCMAKE_PREFIX_PATH={usr}"))
+        project = self.example_copy("debian_pkg_config")
+        pkgconfig = glob.glob(os.path.join(usr, "lib", "**", "textwin.pc"), recursive=True)
+        self.assertEqual(len(pkgconfig), 1, pkgconfig)
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pkgconfig[0]))
+        compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER")
+        run(["make", "-C", project] + ([f"CC={compiler}"] if compiler else []), env=env)
+        self.check_hello(os.path.join(project, "hello"))
 
 
 if __name__ == "__main__":

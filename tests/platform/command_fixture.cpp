@@ -10,13 +10,13 @@
 std::string interpreter_path() {
     const char *bin = std::getenv("TEXTWIN_BIN");
     if (bin) {
-        return std::string(bin) + "/command";
+        return std::string(bin) + "/textwin-command";
     }
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     std::string directory(self, length > 0 ? static_cast<size_t>(length) : 0);
     directory = directory.substr(0, directory.rfind('/'));
-    return directory + "/../bin/command";
+    return directory + "/../bin/textwin-command";
 }
 
 void command_fixture::SetUp() {

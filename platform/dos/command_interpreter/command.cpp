@@ -1,4 +1,4 @@
-// The command interpreter the programs find through COMSPEC: `command /c LINE`.
+// The command interpreter the programs find through COMSPEC: `textwin-command /c LINE`.
 //
 // It runs `cls` itself (clears the terminal and homes the cursor) and anything else as a
 // host program found on PATH, with the line split on blanks. The arguments keep the DOS
@@ -23,6 +23,8 @@
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/program_flags.h"
+#include "platform/dos/settings_check.h"
 
 #include <sys/stat.h>
 
@@ -38,7 +40,28 @@
 namespace {
 
 using platform::dos::host_path;
+using platform::dos::lower_case;
 using platform::dos::resolve;
+
+const char usage[] =
+    "Usage: textwin-command /c LINE\n"
+    "Runs one DOS command line for the programs on the textwin library, which find it\n"
+    "through COMSPEC or beside themselves: cls clears the terminal, and any other command\n"
+    "runs as a host program found on PATH, with the line split on blanks. No line is\n"
+    "given to a host shell (no pipes, redirections or variables). Arguments that are DOS\n"
+    "paths (C:\\TC\\LIB, ..\\X, main.zip naming MAIN.ZIP) go to the program as the host\n"
+    "paths they stand for; a path off the drives runs nothing.\n"
+    "\n"
+    "Settings (environment):\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
+    "                  the directory it is started in\n"
+    "  PATH            where the commands are found\n"
+    "\n"
+    "Exit status: the command's; 1 for a command not found (\"Bad command or file name\"),\n"
+    "a path that cannot be handed on, or a command line without /c.\n"
+    "\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 constexpr std::string_view clear_screen = "\x1b[H\x1b[2J";
 constexpr int command_failed = 1;
@@ -58,14 +81,6 @@ std::vector<std::string> words_of(std::string_view line) {
     return words;
 }
 
-std::string lower_case(std::string_view text) {
-    std::string lower(text);
-    for (char &c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
 bool has_drive(std::string_view word) {
     return word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0]));
 }
@@ -75,35 +90,15 @@ bool is_dos_form(std::string_view word) {
     return has_drive(word) || word.find_first_of("\\/") != std::string_view::npos;
 }
 
-bool is_program(const std::string &path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-// The host program a command word names: a DOS path, or a name looked up on PATH as it is
-// and then in lower case (DOS names know no case; host programs are mostly lower case).
+// The host program a command word names: a DOS path, or a name looked up on PATH.
 std::string program_for(const std::string &word) {
     if (is_dos_form(word)) {
         const host_path program = resolve(word);
-        return program.error == 0 && program.exists && is_program(program.path) ? program.path
-                                                                                : std::string();
+        return program.error == 0 && program.exists && platform::dos::is_program(program.path)
+                   ? program.path
+                   : std::string();
     }
-    const char *search = std::getenv("PATH");
-    const std::string_view path = search ? search : "/usr/local/bin:/usr/bin:/bin";
-    for (const std::string &name : {word, lower_case(word)}) {
-        size_t at = 0;
-        while (at <= path.size()) {
-            const size_t end = std::min(path.find(':', at), path.size());
-            const std::string directory(path.substr(at, end - at));
-            const std::string candidate = (directory.empty() ? "." : directory) + "/" + name;
-            if (is_program(candidate)) {
-                return candidate;
-            }
-            at = end + 1;
-        }
-    }
-    return {};
+    return platform::dos::program_on_path(word);
 }
 
 // An argument as the host program gets it, or why it cannot go.
@@ -187,9 +182,15 @@ int run(const std::vector<std::string> &words) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (const int status = answer_program_flags(argc, argv, "textwin-command", usage);
+        status >= 0) {
+        return status;
+    }
+    platform::check_settings(); // the drives its arguments are resolved on, for its children too
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
-        std::fprintf(stderr, "usage: %s /c COMMAND LINE\n", argv[0]);
+        std::fprintf(stderr, "%s: no /c LINE; see %s --help\n", program_invocation_short_name,
+                     program_invocation_short_name);
         return command_failed;
     }
     std::string line;
