@@ -67,7 +67,7 @@ int main() {
 
     platform::headless::reset();
     terminal_renderer renderer;
-    renderer.start(video().cells, 1, 1, false);
+    renderer.start_on_own_screen();
     draw_full_screen_window();
     const size_t window_bytes = show(renderer).size();
 
@@ -78,7 +78,7 @@ int main() {
 
     const double full_time = best_microseconds([&] {
         platform::headless::reset();
-        renderer.start(video().cells, 1, 1, false);
+        renderer.start_on_own_screen();
         draw_full_screen_window();
         show(renderer);
     });

@@ -1,5 +1,6 @@
 /* A demonstration of the form field editor: the form page over a patterned screen. When
- * the form ends, the screen is cleared and the values it took are printed. Ends with
+ * the form ends, the screen is cleared and the values it took are printed, on the screen
+ * and on standard error. Ends with
  * status 0 when the form was accepted, 1 when it was left with Esc. */
 #include "examples/form_page.h"
 #include "fields/line_editor.h"
@@ -8,6 +9,8 @@
 #include "platform/pc/console.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
+
+#include <stdio.h>
 
 static const char usage[] =
     "Usage: form_demo\n"
@@ -38,13 +41,21 @@ static void clear_screen(void) {
     draw_window(1, 1, 80, 25, 0, 0, 7, 0, 1, 0, 0, 0, ' ');
 }
 
+/* On the screen, and on standard error once the user's screen is back. */
+static void tell(int16_t row, const char *label, const char *value) {
+    char line[96];
+    snprintf(line, sizeof line, "%s%s", label, value);
+    print_at(1, row, "%s", line);
+    dos_say_at_exit(line);
+}
+
 static void print_values(const form_values *values) {
-    print_at(1, 1, "Form accepted.");
-    print_at(1, 2, "Name:       %s", values->name);
-    print_at(1, 3, "Number:     %s", values->number);
-    print_at(1, 4, "Hex value:  %s", values->hex);
-    print_at(1, 5, "Member:     %s", values->answer);
-    print_at(1, 6, "Note:       %s", values->note);
+    tell(1, "Form accepted.", "");
+    tell(2, "Name:       ", values->name);
+    tell(3, "Number:     ", values->number);
+    tell(4, "Hex value:  ", values->hex);
+    tell(5, "Member:     ", values->answer);
+    tell(6, "Note:       ", values->note);
     move_cursor(1, 7);
 }
 
@@ -62,10 +73,10 @@ int main(int argc, char **argv) {
     if (result == FORM_ACCEPTED) {
         print_values(&values);
     } else if (result == FIELD_NO_MEMORY) {
-        print_at(1, 1, "Not enough memory for the form.");
+        tell(1, "Not enough memory for the form.", "");
         move_cursor(1, 2);
     } else {
-        print_at(1, 1, "Form left with Esc; nothing taken.");
+        tell(1, "Form left with Esc; nothing taken.", "");
         move_cursor(1, 2);
     }
     cursor_on();

@@ -1,17 +1,19 @@
 /* The music page: a music file named in a field, the sample piece unless the user types
  * another, played through the speaker that TEXTWIN_SOUND chooses until its end or a key,
- * and then what ended it: the end, the key's code, or why the file cannot be played. */
+ * and then what ended it: the end, the key's code, or why the file cannot be played. The
+ * page shows what the speaker really is (or why the setting could not be followed), and
+ * its own keys on the bottom line. */
 #include "examples/showcase.h"
 
 #include "fields/line_editor.h"
 #include "platform/pc/console.h"
+#include "platform/pc/speaker.h"
 #include "utilities/sound.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 #include "windows/window_slots.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
 enum {
@@ -22,10 +24,14 @@ enum {
     FIELD_ATTRIBUTE = 0x70, /* black on light grey, in a window white on magenta */
     WINDOW_FG = 15,
     WINDOW_BG = 5,
+    SPEAKER_ROW = 5,
+    SPEAKER_FIRST_WIDTH = 53, /* behind "The speaker: " */
+    SPEAKER_WIDTH = 66,       /* the line below */
     /* Every key of the terminal comes with a scan code, and the rare one without (a code
      * page 437 character above 127) still has a character of 128 or more; DOS error numbers
      * and critical-error codes lie below. */
-    FIRST_KEY_CODE = 128
+    FIRST_KEY_CODE = 128,
+    END_OF_FILE = -1
 };
 
 static const char field_template[] = "                                            ";
@@ -34,13 +40,46 @@ static const char field_mask[] = "********************************************";
 /* The sample piece, where the build puts it, as a DOS path from the project's folder. */
 static char music_name[NAME_WIDTH + 1] = SHOWCASE_SAMPLE_MUSIC;
 
+/* The page's keys on the main window's bottom line, in a window of their own that puts the
+ * main menu's keys back when it closes. */
+static void open_key_line(void) {
+    static const char keys[] = " Enter: play the file    any key: stop it    Esc: back ";
+    open_window(TOP_SLOT, 2, 25, 79, 25, 5, 0, 15, 1, 1, 0, 0, 205, 205);
+    print_at((int16_t)((78 - (int)(sizeof keys - 1)) / 2 + 1), 1, "%s", keys);
+}
+
+/* What the speaker is, over two lines where the words need them, broken at a blank. */
+static void print_speaker(void) {
+    const char *in_use = speaker_in_use();
+    int first = (int)strlen(in_use);
+    const char *rest;
+    if (first > SPEAKER_FIRST_WIDTH) {
+        first = SPEAKER_FIRST_WIDTH;
+        while (first > 0 && in_use[first] != ' ') {
+            --first;
+        }
+        if (first == 0) { /* one long word, a path: cut anywhere */
+            first = SPEAKER_FIRST_WIDTH;
+        }
+    }
+    rest = in_use + first + (in_use[first] == ' ');
+    print_at(3, SPEAKER_ROW, "The speaker: %.*s", first, in_use);
+    if (*rest != '\0') {
+        print_at(3, SPEAKER_ROW + 1, "%.*s", SPEAKER_WIDTH, rest);
+    }
+}
+
 static void draw_music_window(void) {
-    const char *sound = getenv("TEXTWIN_SOUND");
     open_window(PAGE_SLOT, 6, 6, 75, 16, 2, 1, WINDOW_FG, WINDOW_BG, 3, 8, 0, 0, ' ');
     print_at(3, 1, " Music ");
     print_at(3, FIELD_ROW, "Music file:");
-    print_at(3, 5, "The speaker: TEXTWIN_SOUND=%.40s", sound && *sound ? sound : "auto");
-    print_at(3, 7, "Enter: play the file   any key: stop it   Esc: back");
+    print_speaker();
+}
+
+/* Key codes are unsigned 16-bit codes in the result (F11, 8500h, is a negative result);
+ * -1 is the end of the file inside an event. */
+static int is_key_code(int16_t result) {
+    return result != END_OF_FILE && (uint16_t)result >= FIRST_KEY_CODE;
 }
 
 /* Whether the file opens as `play_music_file` opens it, for reading and writing, and
@@ -52,7 +91,7 @@ static int16_t check_music_file(void) {
 
 static void describe_failure(char *line, int16_t result) {
     switch (result) {
-    case -1:
+    case END_OF_FILE:
         snprintf(line, LINE_SIZE, "it ends before its tempo or inside an event (result -1).");
         break;
     case 2:
@@ -80,7 +119,7 @@ static void play(void) {
     if (result == 0) {
         snprintf(first, sizeof first, "The piece played to its end (result 0).");
         show_message(PAGE_WINDOW_SLOT, "Music", lines, 1);
-    } else if (result >= FIRST_KEY_CODE) {
+    } else if (is_key_code(result)) {
         const unsigned code = (uint16_t)result;
         const unsigned character = code & 0xff;
         snprintf(first, sizeof first, "A key stopped it: key code %04Xh (%u),", code, code);
@@ -100,6 +139,7 @@ static void play(void) {
 }
 
 void show_music_page(void) {
+    open_key_line();
     draw_music_window();
     for (;;) {
         int16_t edited;
@@ -114,4 +154,5 @@ void show_music_page(void) {
         play();
     }
     close_window(PAGE_SLOT);
+    close_window(TOP_SLOT);
 }

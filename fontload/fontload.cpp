@@ -51,6 +51,9 @@ void popup_error(const char *message) {
     con_move_cursor(message_column, message_row);
     con_printf(" %s ", message);
     dos_delay(popup_milliseconds);
+    if (!con_screen_seen()) {
+        dos_say_at_exit(message); // the terminal was too small to show the pop-up
+    }
 
     con_set_window(before.left, before.top, before.right, before.bottom);
     con_set_attribute(before.attribute);

@@ -29,6 +29,7 @@ test_needs=(
   "dpkg-dev dpkg-shlibdeps --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
+  "libncurses-dev compiles ncursesw/curses.h"
 )
 
 case ${1:-} in

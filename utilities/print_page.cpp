@@ -102,6 +102,18 @@ int16_t print_line_end() {
     return print_char('\r');
 }
 
+// The page goes out only as a whole job: one the printer did not take (a spooler that
+// refused the document, a printer that stayed busy to the end) is a failed page.
+int16_t end_of_job(uint8_t status) {
+    if (status & PRINTER_SELECTED) {
+        return 0;
+    }
+    if (status & fault_bits) {
+        return status;
+    }
+    return last_error = printer_time_out;
+}
+
 // The page up to its first 0 byte, and at most to the end of the buffer, for a page put
 // or read in without an end mark.
 int16_t send_page() {
@@ -199,9 +211,9 @@ void put_page(const void *src) {
 
 int16_t print_page(void) {
     last_error = 0;
-    const int16_t result = send_page();
-    printer_end_job(printer_port);
-    return result;
+    const int16_t sent = send_page();
+    const int16_t ended = end_of_job(printer_end_job(printer_port));
+    return sent != 0 ? sent : ended;
 }
 
 int16_t print_char(int16_t ch) {

@@ -252,6 +252,7 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
         fail_init("Not enough disks space in init_window");
     }
 
+    con_use_whole_screen(); // before the swap files, so that no way out leaves them behind
     name_swap_files(swap_directory(drive, tested_drive));
     create_swap_file(0, n_w + 1, SLOT_RECORD_SIZE);
     create_swap_file(1, n_m, TEXT_RECORD_SIZE);

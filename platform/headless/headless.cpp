@@ -79,12 +79,8 @@ class headless_front_end final : public front_end {
         }
     }
 
-    void sound(uint16_t hertz) override {
-        tone_changes.push_back({clock, hertz});
-        if (speaker) {
-            speaker->sound(hertz, clock * 1000);
-        }
-    }
+    uint64_t program_time_us() override { return clock * 1000; }
+    int terminal_fd() override { return -1; }
 
     // A death test reads what the program showed last from standard error.
     void finish(int status) override {
@@ -132,10 +128,26 @@ class recording_printer final : public printer_device {
         return printer_ready;
     }
 
-    void end_job() override {
+    uint8_t end_job() override {
         if (!record.printed.empty()) {
             record.jobs.push_back(std::move(record.printed));
             record.printed.clear();
+        }
+        return printer_ready;
+    }
+};
+
+headless_front_end &headless_instance();
+
+// The speaker's device: records every change with the virtual clock's time, and passes it
+// on to the device of `sound_through`.
+class recording_speaker final : public speaker_device {
+  public:
+    void sound(uint16_t hertz, uint64_t at_us) override {
+        headless_front_end &front = headless_instance();
+        front.tone_changes.push_back({at_us / 1000, hertz});
+        if (front.speaker) {
+            front.speaker->sound(hertz, at_us);
         }
     }
 };
@@ -172,6 +184,7 @@ void reset() {
     reset_console();
     reset_keyboard();
     reset_printers();
+    set_speaker(std::make_unique<recording_speaker>(), "the headless recorder");
 }
 
 void push_key(uint16_t bios_code, uint8_t modifiers) {

@@ -246,6 +246,16 @@ void con_set_cursor_shape(int start, int end) {
     video().cursor_end = end;
 }
 
+void con_use_whole_screen(void) {
+    console();
+    platform::active_front_end().use_whole_screen();
+}
+
+int con_screen_seen(void) {
+    console();
+    return platform::active_front_end().shows_screen() ? 1 : 0;
+}
+
 } // extern "C"
 
 namespace platform {

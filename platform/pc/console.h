@@ -51,6 +51,16 @@ void con_write(const char *text, int length);
  * it. */
 void con_set_cursor_shape(int start, int end);
 
+/* The program draws the whole screen from now on, as the window library does: the front
+ * end starts now, if it has not yet (so that from here on every way out of the program
+ * restores the terminal and removes the files registered with dos_remove_on_abort, and a
+ * write beyond the file-size limit fails as a write), and shows the screen on a screen of
+ * the program's own, giving the user's screen back at the end. */
+void con_use_whole_screen(void);
+/* 1 while the user sees the screen; 0 while the display cannot show it (a terminal too
+ * small for what the program drew). */
+int con_screen_seen(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -37,6 +37,13 @@ class front_end {
     virtual bool stdin_is_keyboard() = 0;
     virtual bool read_stdin_line(std::string &line) = 0;
 
+    // The program draws the whole screen from now on (it started the window library): the
+    // display gives it a screen of its own and gives the user's screen back at the end.
+    virtual void use_whole_screen() {}
+    // Whether the user sees video memory: false while the display cannot show it (a
+    // terminal too small for it).
+    virtual bool shows_screen() { return true; }
+
     // A child process takes over the display between these two calls.
     virtual void hand_over() = 0;
     virtual void take_back() = 0;
@@ -46,8 +53,11 @@ class front_end {
     virtual void load_font(std::span<const uint8_t> glyphs, int bytes_per_glyph, int block,
                            int first, int count) = 0;
 
-    // The PC speaker sounds `hertz` from now on, or nothing for 0.
-    virtual void sound(uint16_t hertz) = 0;
+    // What the speaker's devices need: the program's clock (microseconds, never going
+    // back), which stamps every change of the speaker, and the terminal for the console's
+    // speaker (-1 for none).
+    virtual uint64_t program_time_us() = 0;
+    virtual int terminal_fd() = 0;
 
     // The program ends with `status`; the display is restored.
     virtual void finish(int status) = 0;

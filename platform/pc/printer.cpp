@@ -41,7 +41,7 @@ std::unique_ptr<printer_device> printer_named(std::string_view target) {
     if (starts_with(target, "file:") && target.size() > 5) {
         return make_file_printer(std::string(target.substr(5)));
     }
-    if (starts_with(target, "/")) {
+    if (starts_with(target, "/dev/")) {
         return make_device_printer(std::string(target));
     }
     return nullptr;
@@ -144,10 +144,9 @@ uint8_t printer_print(int16_t printer, uint8_t ch) {
     return device ? device->print(ch) : platform::printer_absent;
 }
 
-void printer_end_job(int16_t printer) {
-    if (platform::printer_device *device = platform::printer_at(printer)) {
-        device->end_job();
-    }
+uint8_t printer_end_job(int16_t printer) {
+    platform::printer_device *device = platform::printer_at(printer);
+    return device ? device->end_job() : platform::printer_absent;
 }
 
 void printer_end_jobs(void) {

@@ -27,8 +27,10 @@ uint8_t printer_status(int16_t printer);
 uint8_t printer_print(int16_t printer, uint8_t ch);
 
 /* Not a BIOS service: the characters sent since the last end go out as one job (a spooled
- * printer queues them now; a device or file printer lets go of it). */
-void printer_end_job(int16_t printer);
+ * printer queues them now; a device or file printer lets go of it). Returns the status
+ * byte after the job: selected when the printer took all of it, else the fault bits, or
+ * none for a printer that stayed busy. */
+uint8_t printer_end_job(int16_t printer);
 /* Ends the open job of every printer. */
 void printer_end_jobs(void);
 

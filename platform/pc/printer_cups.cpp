@@ -1,26 +1,71 @@
 // A printer that is a CUPS queue, reached through libcups on the server that libcups names
-// (CUPS_SERVER, client.conf, else the local server).
+// (CUPS_SERVER, client.conf, else the local server). libcups is loaded the first time a
+// queue is used; without it every CUPS printer is a printer that is gone.
 //
 // A job is opened at its first character and sent as one raw document, character by
-// character as the program prints them, and finished by `end_job`. While a job is open the
-// queue is taking its data, so the printer is selected and not busy; between jobs every
-// status read asks the server for the queue's state. Nothing here ever asks for a password
-// (the terminal is the program's): a queue that wants one refuses the job.
+// character as the program prints them, and finished by `end_job`, which tells whether the
+// server took it. While a job is open the queue is taking its data, so the printer is
+// selected and not busy; between jobs every status read asks the server for the queue's
+// state. Every request waits for the server at most the printer's time-out; a server that
+// lets it pass leaves the printer stuck until the job ends. Nothing here ever asks for a
+// password (the terminal is the program's): a queue that wants one refuses the job.
+#include "platform/pc/device_faults.h"
+#include "platform/pc/host_library.h"
 #include "platform/pc/printer_device.h"
 
 #include <cups/cups.h>
 
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
+#define CUPS_CALLS(CALL)                                                                           \
+    CALL(cupsCancelJob2)                                                                           \
+    CALL(cupsCreateJob)                                                                            \
+    CALL(cupsDoRequest)                                                                            \
+    CALL(cupsEncryption)                                                                           \
+    CALL(cupsFinishDocument)                                                                       \
+    CALL(cupsLastErrorString)                                                                      \
+    CALL(cupsServer)                                                                               \
+    CALL(cupsSetPasswordCB2)                                                                       \
+    CALL(cupsStartDocument)                                                                        \
+    CALL(cupsWriteRequestData)                                                                     \
+    CALL(httpAssembleURIf)                                                                         \
+    CALL(httpClose)                                                                                \
+    CALL(httpConnect2)                                                                             \
+    CALL(httpSetTimeout)                                                                           \
+    CALL(ippAddString)                                                                             \
+    CALL(ippAddStrings)                                                                            \
+    CALL(ippDelete)                                                                                \
+    CALL(ippFindAttribute)                                                                         \
+    CALL(ippGetBoolean)                                                                            \
+    CALL(ippGetCount)                                                                              \
+    CALL(ippGetInteger)                                                                            \
+    CALL(ippGetStatusCode)                                                                         \
+    CALL(ippGetString)                                                                             \
+    CALL(ippNewRequest)                                                                            \
+    CALL(ippPort)
+
+struct cups_calls {
+    CUPS_CALLS(HOST_LIBRARY_POINTER)
+};
+
+const cups_calls *cups() {
+    return load_host_library<cups_calls>(
+        {"libcups.so.2", "libcups2", "the CUPS printers are gone"},
+        [](cups_calls &calls, auto resolve) { CUPS_CALLS(HOST_LIBRARY_RESOLVE) });
+}
+
 constexpr int connect_timeout_ms = 5000;
 
 struct http_closer {
-    void operator()(http_t *http) const { httpClose(http); }
+    void operator()(http_t *http) const { cups()->httpClose(http); }
 };
 using connection = std::unique_ptr<http_t, http_closer>;
 
@@ -29,41 +74,69 @@ const char *no_password(const char * /*prompt*/, http_t * /*http*/, const char *
     return nullptr;
 }
 
-connection connect_to_server() {
-    [[maybe_unused]] static const bool never_ask = [] {
-        cupsSetPasswordCB2(no_password, nullptr);
+// Tells the request under way that the server let the printer's time-out pass.
+int give_up_waiting(http_t * /*http*/, void *timed_out) {
+    *static_cast<bool *>(timed_out) = true;
+    return 0;
+}
+
+// A connection whose every wait for the server ends after the printer's time-out, setting
+// `timed_out`.
+connection connect_to_server(bool &timed_out) {
+    const cups_calls &c = *cups();
+    [[maybe_unused]] static const bool never_ask = [&c] {
+        c.cupsSetPasswordCB2(no_password, nullptr);
         return true;
     }();
-    return connection(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                   connect_timeout_ms, nullptr));
+    connection http(c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC,
+                                   c.cupsEncryption(), 1, connect_timeout_ms, nullptr));
+    if (http) {
+        c.httpSetTimeout(http.get(), static_cast<double>(printer_time_out.count()), give_up_waiting,
+                         &timed_out);
+    }
+    return http;
 }
 
-bool reports_no_paper(std::string_view state, std::string_view reasons) {
-    constexpr std::string_view stopped = "5";
-    return state == stopped || reasons.find("media-empty") != std::string_view::npos ||
-           reasons.find("media-needed") != std::string_view::npos;
+// The queue's attributes as the server tells them: of the queue `queue`, or of the server's
+// default destination when it has no name (asked of the server itself, so that every request
+// waits at most the connection's time-out). Null when the server does not answer.
+struct ipp_deleter {
+    void operator()(ipp_t *ipp) const { cups()->ippDelete(ipp); }
+};
+using ipp_message = std::unique_ptr<ipp_t, ipp_deleter>;
+
+ipp_message queue_attributes(http_t *http, const std::string &queue) {
+    const cups_calls &c = *cups();
+    static const char *const wanted[] = {"printer-name", "printer-is-accepting-jobs",
+                                         "printer-state", "printer-state-reasons"};
+    ipp_t *request =
+        c.ippNewRequest(queue.empty() ? IPP_OP_CUPS_GET_DEFAULT : IPP_OP_GET_PRINTER_ATTRIBUTES);
+    if (!queue.empty()) {
+        char uri[HTTP_MAX_URI];
+        c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                           "/printers/%s", queue.c_str());
+        c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    }
+    c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                    std::size(wanted), nullptr, wanted);
+    return ipp_message(c.cupsDoRequest(http, request, "/"));
 }
 
-// The status of the queue `queue` (the default destination when empty) as the server tells
-// it; `found` receives the queue's name.
-uint8_t queue_status(http_t *http, const std::string &queue, std::string &found) {
-    cups_dest_t *dest = cupsGetNamedDest(http, queue.empty() ? nullptr : queue.c_str(), nullptr);
-    if (!dest) {
-        return queue.empty() ? printer_absent : printer_failed;
+bool reports_no_paper(ipp_t *queue) {
+    const cups_calls &c = *cups();
+    constexpr int stopped = 5;
+    ipp_attribute_t *state = c.ippFindAttribute(queue, "printer-state", IPP_TAG_ENUM);
+    if (state && c.ippGetInteger(state, 0) == stopped) {
+        return true;
     }
-    const auto option = [dest](const char *name) {
-        const char *value = cupsGetOption(name, dest->num_options, dest->options);
-        return std::string_view(value ? value : "");
-    };
-    uint8_t status = printer_ready;
-    if (option("printer-is-accepting-jobs") == "false") {
-        status = printer_failed;
-    } else if (reports_no_paper(option("printer-state"), option("printer-state-reasons"))) {
-        status = printer_paper_out;
+    ipp_attribute_t *reasons = c.ippFindAttribute(queue, "printer-state-reasons", IPP_TAG_KEYWORD);
+    for (int i = 0; reasons && i < c.ippGetCount(reasons); ++i) {
+        const std::string_view reason = c.ippGetString(reasons, i, nullptr);
+        if (reason.starts_with("media-empty") || reason.starts_with("media-needed")) {
+            return true;
+        }
     }
-    found = dest->name;
-    cupsFreeDests(1, dest);
-    return status;
+    return false;
 }
 
 class cups_printer final : public printer_device {
@@ -72,73 +145,146 @@ class cups_printer final : public printer_device {
     ~cups_printer() override { end_job(); }
 
     uint8_t status() override {
+        if (timed_out_) {
+            return printer_stuck;
+        }
         if (job_) {
             return printer_ready;
         }
-        const connection http = connect_to_server();
+        if (!cups()) {
+            return gone();
+        }
+        const connection http = connect_to_server(timed_out_);
         std::string name;
-        return http ? queue_status(http.get(), queue_, name) : unreachable();
+        return http ? queue_status(http.get(), name) : unreachable();
     }
 
     uint8_t print(uint8_t ch) override {
+        if (timed_out_) {
+            return printer_stuck;
+        }
         if (!job_) {
             if (const uint8_t opened = start_job(); opened != printer_ready) {
                 return opened;
             }
         }
-        if (cupsWriteRequestData(job_.get(), reinterpret_cast<const char *>(&ch), 1) !=
-            HTTP_STATUS_CONTINUE) {
-            cancel_job();
-            return printer_failed;
+        if (const http_status_t sent =
+                cups()->cupsWriteRequestData(job_.get(), reinterpret_cast<const char *>(&ch), 1);
+            sent != HTTP_STATUS_CONTINUE) {
+            return failed_job("the server refused the document");
         }
         return printer_ready;
     }
 
-    void end_job() override {
-        if (job_) {
-            cupsFinishDocument(job_.get(), destination_.c_str());
-            job_.reset();
+    uint8_t end_job() override {
+        if (!job_) {
+            return std::exchange(timed_out_, false) ? printer_stuck : printer_ready;
         }
+        const ipp_status_t finished = cups()->cupsFinishDocument(job_.get(), destination_.c_str());
+        job_.reset();
+        const uint8_t after = timed_out_ || finished > IPP_STATUS_OK_CONFLICTING
+                                  ? refused("the server refused the document")
+                                  : printer_ready;
+        timed_out_ = false;
+        return after;
     }
 
   private:
-    uint8_t unreachable() const { return queue_.empty() ? printer_absent : printer_failed; }
+    std::string name() const { return "The printer cups:" + queue_; }
+
+    // Without libcups there is no printer; a named queue is one that has gone.
+    uint8_t gone() const { return queue_.empty() ? printer_absent : printer_failed; }
+
+    uint8_t unreachable() {
+        report_device_fault(name() + ": the CUPS server " + cups()->cupsServer() +
+                            " cannot be reached (" + std::strerror(errno) + ")");
+        return gone();
+    }
+
+    // The printer's answer after a request the server failed: stuck when it did not answer
+    // in time, else an I/O error with the server's reason.
+    uint8_t refused(const std::string &what) {
+        if (timed_out_) {
+            report_device_fault(name() + ": the CUPS server " + cups()->cupsServer() +
+                                " gave no answer for " + std::to_string(printer_time_out.count()) +
+                                " seconds");
+            return printer_stuck;
+        }
+        report_device_fault(name() + ": " + what + " (" + cups()->cupsLastErrorString() + ")");
+        return printer_failed;
+    }
+
+    // The status of the queue (the default destination when it has no name) as the server
+    // tells it; `found` receives the queue's name.
+    uint8_t queue_status(http_t *http, std::string &found) {
+        const cups_calls &c = *cups();
+        const ipp_message queue = queue_attributes(http, queue_);
+        if (!queue) {
+            return refused("the server gave no answer");
+        }
+        ipp_attribute_t *name_attribute =
+            c.ippFindAttribute(queue.get(), "printer-name", IPP_TAG_NAME);
+        if (c.ippGetStatusCode(queue.get()) > IPP_STATUS_OK_CONFLICTING || !name_attribute) {
+            report_device_fault(name() + ": " +
+                                (queue_.empty() ? "the server has no default destination"
+                                                : "the server has no such queue") +
+                                " (" + c.cupsLastErrorString() + ")");
+            return gone();
+        }
+        found = c.ippGetString(name_attribute, 0, nullptr);
+        ipp_attribute_t *accepting =
+            c.ippFindAttribute(queue.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        if (accepting && !c.ippGetBoolean(accepting, 0)) {
+            report_device_fault(name() + ": the queue " + found + " refuses jobs");
+            return printer_failed;
+        }
+        return reports_no_paper(queue.get()) ? printer_paper_out : printer_ready;
+    }
 
     uint8_t start_job() {
-        connection http = connect_to_server();
+        if (!cups()) {
+            return gone();
+        }
+        connection http = connect_to_server(timed_out_);
         if (!http) {
             return unreachable();
         }
-        if (const uint8_t state = queue_status(http.get(), queue_, destination_);
-            state != printer_ready) {
+        if (const uint8_t state = queue_status(http.get(), destination_); state != printer_ready) {
             return state;
         }
-        job_id_ = cupsCreateJob(http.get(), destination_.c_str(), program_invocation_short_name, 0,
-                                nullptr);
+        const cups_calls &c = *cups();
+        job_id_ = c.cupsCreateJob(http.get(), destination_.c_str(), program_invocation_short_name,
+                                  0, nullptr);
         if (job_id_ == 0) {
-            return printer_failed;
+            return refused("the server refused the job");
         }
         job_ = std::move(http);
-        if (cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page", CUPS_FORMAT_RAW,
-                              1) != HTTP_STATUS_CONTINUE) {
-            cancel_job();
-            return printer_failed;
+        if (c.cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page", CUPS_FORMAT_RAW,
+                                1) != HTTP_STATUS_CONTINUE) {
+            return failed_job("the server refused the document");
         }
         return printer_ready;
     }
 
-    // The connection that carried the document is in no state for another request.
-    void cancel_job() {
+    // The connection that carried the document is in no state for another request; the
+    // job is cancelled on a new one, unless the server gives no answer at all.
+    uint8_t failed_job(const std::string &what) {
         job_.reset();
-        if (const connection http = connect_to_server()) {
-            cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0);
+        const uint8_t answer = refused(what);
+        if (!timed_out_) {
+            bool cancel_timed_out = false;
+            if (const connection http = connect_to_server(cancel_timed_out)) {
+                cups()->cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0);
+            }
         }
+        return answer;
     }
 
     std::string queue_;
     std::string destination_; // the queue of the open job
     int job_id_ = 0;
-    connection job_; // the connection of the open job, carrying its document
+    connection job_;         // the connection of the open job, carrying its document
+    bool timed_out_ = false; // a request found the server silent: stuck until the job ends
 };
 
 } // namespace

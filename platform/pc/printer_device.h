@@ -9,13 +9,20 @@
 //                 alone is the server's default destination
 //   file:PATH     a host file that the printed bytes are appended to
 //   /dev/...      a host character device (a parallel port's /dev/lpN, a USB printer's
-//                 /dev/usb/lpN): the bytes are written to it as they come
+//                 /dev/usb/lpN): the bytes are written to it as they come; a path
+//                 elsewhere is refused, so that a file is never taken for a device
+//
+// A printer that takes no byte, or whose server gives no answer, for `printer_time_out`
+// is stuck: it stays busy until its job ends, and the BIOS caller's polls run out (the
+// printer's time-out). Why a printer failed, in the host's terms, goes to standard error
+// at the program's end (device_faults.h).
 //
 // Without the setting printer 1 is the CUPS server's default destination, and the others are
 // unmapped.
 #ifndef PLATFORM_PC_PRINTER_DEVICE_H
 #define PLATFORM_PC_PRINTER_DEVICE_H
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +37,10 @@ constexpr uint8_t printer_ready = 0x90;  // not busy, selected
 constexpr uint8_t printer_failed = 0x08; // I/O error
 constexpr uint8_t printer_absent = 0x09; // I/O error and time-out: no printer on the port
 constexpr uint8_t printer_paper_out = 0x20;
+constexpr uint8_t printer_stuck = 0x00; // busy and not selected: nothing taken
+
+// How long a printer may take to take a byte or to answer a request.
+constexpr std::chrono::seconds printer_time_out{10};
 
 class printer_device {
   public:
@@ -38,8 +49,9 @@ class printer_device {
     // Takes one character and returns the status after it; the character was taken when the
     // status says the printer is selected.
     virtual uint8_t print(uint8_t ch) = 0;
-    // The characters since the last end form one job.
-    virtual void end_job() = 0;
+    // The characters since the last end form one job; returns the status after it (the
+    // job is lost when it says the printer is not selected).
+    virtual uint8_t end_job() = 0;
 };
 
 // Reads TEXTWIN_PRINTERS, once; a setting that cannot be followed ends the program.

@@ -1,10 +1,17 @@
-// The PC speaker as the programs use it, and the setting that chooses its device.
+// The PC speaker as the programs use it, and the device behind it.
+//
+// The device is chosen from TEXTWIN_SOUND when the program first sounds the speaker (or
+// asks what it is), so that a program that never does opens no device and writes no file.
+// The front end supplies only what the devices need of it: the program's clock, which
+// stamps every change, and the terminal, whose console speaker may be the device.
 #include "platform/pc/speaker.h"
 
+#include "platform/pc/device_faults.h"
 #include "platform/pc/front_end.h"
 #include "platform/pc/speaker_device.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 namespace platform {
@@ -17,22 +24,63 @@ constexpr uint16_t lowest_tone = 19;
 speaker_choice automatic(int tty_fd) {
     std::string ignored;
     if (auto console = open_console_speaker(tty_fd, ignored)) {
-        return {std::move(console), {}};
+        return {std::move(console), {}, "the console's speaker (auto)"};
     }
-    return {open_alsa_speaker("default", ignored), {}};
+    if (auto card = open_alsa_speaker("default", ignored)) {
+        return {std::move(card), {}, "the ALSA device default (auto)"};
+    }
+    return {nullptr, {}, "off: no console speaker and no ALSA device (auto)"};
 }
 
 speaker_choice refused(std::string_view setting, const std::string &why) {
-    return {nullptr,
-            "TEXTWIN_SOUND=" + std::string(setting) + ": " + why + "; the speaker stayed silent"};
+    std::string problem =
+        "TEXTWIN_SOUND=" + std::string(setting) + ": " + why + "; the speaker stayed silent";
+    return {nullptr, problem, problem};
 }
 
+// A device the setting names; without it, why not (nothing more when the missing library
+// has said so itself).
 speaker_choice chosen(std::string_view setting, std::unique_ptr<speaker_device> device,
-                      const std::string &problem) {
-    if (!device) {
-        return refused(setting, problem);
+                      const std::string &problem, std::string description) {
+    if (device) {
+        return {std::move(device), {}, std::move(description)};
     }
-    return {std::move(device), {}};
+    if (problem.empty()) {
+        return {nullptr, {}, "off: " + std::string(setting) + " needs a library that is missing"};
+    }
+    return refused(setting, problem);
+}
+
+struct speaker_state {
+    bool chosen = false;
+    speaker_choice choice;
+};
+
+// Never destroyed: the front end ends the speaker from an exit handler, after the statics
+// made since its start are gone.
+speaker_state &state() {
+    static speaker_state &instance = *new speaker_state;
+    return instance;
+}
+
+speaker_state &chosen_state() {
+    speaker_state &speaker = state();
+    if (!speaker.chosen) {
+        speaker.chosen = true;
+        speaker.choice =
+            choose_speaker(std::getenv("TEXTWIN_SOUND"), active_front_end().terminal_fd());
+        if (!speaker.choice.problem.empty()) {
+            report_device_fault(speaker.choice.problem);
+        }
+    }
+    return speaker;
+}
+
+void sound(uint16_t hertz) {
+    speaker_choice &choice = chosen_state().choice;
+    if (choice.device) {
+        choice.device->sound(hertz, active_front_end().program_time_us());
+    }
 }
 
 } // namespace
@@ -44,22 +92,33 @@ speaker_choice choose_speaker(const char *setting, int tty_fd) {
         return automatic(tty_fd);
     }
     if (value == "off") {
-        return {};
+        return {nullptr, {}, "off"};
     }
     if (value == "console") {
         auto device = open_console_speaker(tty_fd, problem);
-        return chosen(value, std::move(device), problem);
+        return chosen(value, std::move(device), problem, "the console's speaker");
     }
     if (value == "alsa" || value.starts_with("alsa:")) {
-        const std::string_view name = value.substr(std::min<size_t>(value.size(), 5));
-        auto device = open_alsa_speaker(name.empty() ? "default" : std::string(name), problem);
-        return chosen(value, std::move(device), problem);
+        const std::string name(value.size() > 5 ? value.substr(5) : "default");
+        auto device = open_alsa_speaker(name, problem);
+        return chosen(value, std::move(device), problem, "the ALSA device " + name);
     }
     if (value.starts_with("wav:") && value.size() > 4) {
-        auto device = open_wav_speaker(std::string(value.substr(4)), problem);
-        return chosen(value, std::move(device), problem);
+        const std::string path(value.substr(4));
+        auto device = open_wav_speaker(path, problem);
+        return chosen(value, std::move(device), problem, "the WAV file " + path);
     }
     return refused(value, "not one of auto, console, alsa, alsa:DEVICE, wav:FILE, off");
+}
+
+void set_speaker(std::unique_ptr<speaker_device> device, std::string description) {
+    speaker_state &speaker = state();
+    speaker.chosen = true;
+    speaker.choice = {std::move(device), {}, std::move(description)};
+}
+
+void end_speaker() {
+    state().choice.device.reset();
 }
 
 } // namespace platform
@@ -68,12 +127,16 @@ extern "C" {
 
 void speaker_tone(uint16_t hertz) {
     if (hertz >= platform::lowest_tone) {
-        platform::active_front_end().sound(hertz);
+        platform::sound(hertz);
     }
 }
 
 void speaker_off(void) {
-    platform::active_front_end().sound(0);
+    platform::sound(0);
+}
+
+const char *speaker_in_use(void) {
+    return platform::chosen_state().choice.description.c_str();
 }
 
 } // extern "C"

@@ -9,6 +9,10 @@
 // device plays a little behind the writer (`prefill`), so that a late wake-up does not
 // starve it; a tone is heard well within 20 ms of its call. A device that falls behind
 // (its buffer full) loses the samples it cannot take, rather than making the music late.
+//
+// libasound is loaded the first time an ALSA device is opened; without it the speaker is
+// silent.
+#include "platform/pc/host_library.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/square_wave.h"
 
@@ -19,9 +23,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <pthread.h>
 
@@ -36,6 +42,32 @@ constexpr auto margin = 5ms;
 constexpr unsigned prefill_samples = sample_rate / 100; // 10 ms
 constexpr auto writer_period = 2ms;
 constexpr unsigned device_latency_us = 40000;
+
+#define ALSA_CALLS(CALL)                                                                           \
+    CALL(snd_lib_error_set_handler)                                                                \
+    CALL(snd_pcm_avail_update)                                                                     \
+    CALL(snd_pcm_close)                                                                            \
+    CALL(snd_pcm_drain)                                                                            \
+    CALL(snd_pcm_nonblock)                                                                         \
+    CALL(snd_pcm_open)                                                                             \
+    CALL(snd_pcm_recover)                                                                          \
+    CALL(snd_pcm_set_params)                                                                       \
+    CALL(snd_pcm_sw_params)                                                                        \
+    CALL(snd_pcm_sw_params_current)                                                                \
+    CALL(snd_pcm_sw_params_set_start_threshold)                                                    \
+    CALL(snd_pcm_sw_params_sizeof)                                                                 \
+    CALL(snd_pcm_writei)                                                                           \
+    CALL(snd_strerror)
+
+struct alsa_calls {
+    ALSA_CALLS(HOST_LIBRARY_POINTER)
+};
+
+const alsa_calls *alsa() {
+    return load_host_library<alsa_calls>(
+        {"libasound.so.2", "libasound2", "the speaker is silent"},
+        [](alsa_calls &calls, auto resolve) { ALSA_CALLS(HOST_LIBRARY_RESOLVE) });
+}
 
 // ALSA writes its complaints to standard error, where they would spoil the screen.
 void quiet(const char *, int, const char *, int, const char *, ...) {}
@@ -63,9 +95,9 @@ class alsa_speaker final : public speaker_device {
         }
         woken_.notify_one();
         writer_.join();
-        snd_pcm_nonblock(pcm_, 0);
-        snd_pcm_drain(pcm_);
-        snd_pcm_close(pcm_);
+        alsa()->snd_pcm_nonblock(pcm_, 0);
+        alsa()->snd_pcm_drain(pcm_);
+        alsa()->snd_pcm_close(pcm_);
     }
 
     void sound(uint16_t hertz, uint64_t at_us) override {
@@ -146,7 +178,7 @@ class alsa_speaker final : public speaker_device {
     // The device starts (and starts again after an underrun) with a little silence.
     void prefill() {
         std::array<int16_t, prefill_samples> silence{};
-        if (snd_pcm_writei(pcm_, silence.data(), silence.size()) < 0) {
+        if (alsa()->snd_pcm_writei(pcm_, silence.data(), silence.size()) < 0) {
             broken_ = true;
         }
     }
@@ -155,13 +187,14 @@ class alsa_speaker final : public speaker_device {
     // full is behind, and the rest is lost. After an underrun the device is prepared again.
     void write(std::span<const int16_t> samples) {
         while (!samples.empty() && !broken_) {
-            snd_pcm_sframes_t result = snd_pcm_avail_update(pcm_);
+            snd_pcm_sframes_t result = alsa()->snd_pcm_avail_update(pcm_);
             if (result == 0) {
                 return;
             }
             if (result > 0) {
                 const auto room = static_cast<snd_pcm_uframes_t>(result);
-                result = snd_pcm_writei(pcm_, samples.data(), std::min(room, samples.size()));
+                result =
+                    alsa()->snd_pcm_writei(pcm_, samples.data(), std::min(room, samples.size()));
                 if (result >= 0) {
                     samples = samples.subspan(static_cast<size_t>(result));
                     continue;
@@ -170,7 +203,7 @@ class alsa_speaker final : public speaker_device {
                     return;
                 }
             }
-            if (snd_pcm_recover(pcm_, static_cast<int>(result), 1) < 0) {
+            if (alsa()->snd_pcm_recover(pcm_, static_cast<int>(result), 1) < 0) {
                 broken_ = true;
                 return;
             }
@@ -197,32 +230,39 @@ class alsa_speaker final : public speaker_device {
 };
 
 // Mono 16-bit samples at 44100 Hz; 0 or ALSA's error.
-int set_up(snd_pcm_t *pcm) {
-    int error = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                   sample_rate, 1, device_latency_us);
+int set_up(const alsa_calls &a, snd_pcm_t *pcm) {
+    int error = a.snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                     sample_rate, 1, device_latency_us);
     // The device starts with the first samples written, not once its buffer is full.
-    snd_pcm_sw_params_t *software = nullptr;
-    snd_pcm_sw_params_alloca(&software);
+    std::vector<std::max_align_t> storage(
+        (a.snd_pcm_sw_params_sizeof() + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    auto *software = reinterpret_cast<snd_pcm_sw_params_t *>(storage.data());
     if (error == 0) {
-        error = snd_pcm_sw_params_current(pcm, software);
+        error = a.snd_pcm_sw_params_current(pcm, software);
     }
     if (error == 0) {
-        error = snd_pcm_sw_params_set_start_threshold(pcm, software, 1);
+        error = a.snd_pcm_sw_params_set_start_threshold(pcm, software, 1);
     }
-    return error == 0 ? snd_pcm_sw_params(pcm, software) : error;
+    return error == 0 ? a.snd_pcm_sw_params(pcm, software) : error;
 }
 
 } // namespace
 
 std::unique_ptr<speaker_device> open_alsa_speaker(const std::string &name, std::string &problem) {
-    snd_lib_error_set_handler(quiet);
+    // Without the library, which says so itself, there is no device and nothing more to say.
+    const alsa_calls *a = alsa();
+    if (!a) {
+        problem.clear();
+        return nullptr;
+    }
+    a->snd_lib_error_set_handler(quiet);
     snd_pcm_t *pcm = nullptr;
-    int error = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
-    if (error == 0 && (error = set_up(pcm)) < 0) {
-        snd_pcm_close(pcm);
+    int error = a->snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    if (error == 0 && (error = set_up(*a, pcm)) < 0) {
+        a->snd_pcm_close(pcm);
     }
     if (error < 0) {
-        problem = "the ALSA device " + name + " cannot be opened (" + snd_strerror(error) + ")";
+        problem = "the ALSA device " + name + " cannot be opened (" + a->snd_strerror(error) + ")";
         return nullptr;
     }
     return std::make_unique<alsa_speaker>(pcm);

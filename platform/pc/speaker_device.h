@@ -32,11 +32,18 @@ class speaker_device {
 struct speaker_choice {
     std::unique_ptr<speaker_device> device; // none: the speaker is off
     std::string problem;                    // why the setting could not be followed
+    std::string description;                // the device in words, or the problem
 };
 
 // The device that `setting` (the value of TEXTWIN_SOUND; null or empty for auto) names,
 // on the program's terminal `tty_fd` (-1 for none).
 speaker_choice choose_speaker(const char *setting, int tty_fd);
+
+// Puts `device` behind the speaker instead of the one the setting chooses (null: off).
+void set_speaker(std::unique_ptr<speaker_device> device, std::string description);
+
+// At the program's end: the device plays out what it was given and closes.
+void end_speaker();
 
 // The single devices; null with `problem` set when they cannot be opened.
 std::unique_ptr<speaker_device> open_console_speaker(int tty_fd, std::string &problem);

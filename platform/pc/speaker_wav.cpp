@@ -2,16 +2,23 @@
 // clock: the file starts at the first change of the speaker, every tone lasts exactly as
 // long on the program's clock as it sounded, and the silence between tones is silence.
 // The header is brought up to date after every change, so that the file is whole
-// whenever the program stops.
+// whenever the program stops. Only a regular file (or a new one) is written: a FIFO or a
+// device would make the program wait for a reader, or write where no file is. A write that
+// fails (a full disk, the file-size limit) ends the file at the last whole write, the header
+// saying so, and is told on standard error at the end.
+#include "platform/pc/device_faults.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/square_wave.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -69,7 +76,7 @@ bool write_at(int fd, const uint8_t *bytes, size_t count, off_t offset) {
 
 class wav_speaker final : public speaker_device {
   public:
-    explicit wav_speaker(int fd) : fd_(fd) {}
+    wav_speaker(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     ~wav_speaker() override { ::close(fd_); }
 
     bool write_header() {
@@ -98,7 +105,7 @@ class wav_speaker final : public speaker_device {
             const size_t count =
                 static_cast<size_t>(std::min<uint64_t>({end - rendered_, samples.size(), room}));
             if (count == 0) {
-                failed_ = true;
+                fail("the file is full at 4 GiB");
                 break;
             }
             wave_.fill({samples.data(), count});
@@ -107,7 +114,7 @@ class wav_speaker final : public speaker_device {
             }
             if (!write_at(fd_, bytes.data(), 2 * count,
                           static_cast<off_t>(header_size + data_bytes_))) {
-                failed_ = true;
+                fail(std::strerror(errno));
                 break;
             }
             rendered_ += count;
@@ -115,7 +122,25 @@ class wav_speaker final : public speaker_device {
         }
     }
 
+    // The file ends with the last whole write, and the rest of the piece is not written.
+    void fail(const std::string &why) {
+        failed_ = true;
+        [[maybe_unused]] const int cut =
+            ::ftruncate(fd_, static_cast<off_t>(header_size + data_bytes_));
+        report_device_fault("TEXTWIN_SOUND=wav:" + path_ + ": cannot write " + path_ + " (" + why +
+                            "); the file holds the first " + seconds_written() +
+                            " s of the sound, the rest is lost");
+    }
+
+    std::string seconds_written() const {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f",
+                      static_cast<double>(rendered_) / static_cast<double>(sample_rate));
+        return text;
+    }
+
     int fd_;
+    std::string path_;
     bool started_ = false;
     bool failed_ = false;
     uint64_t origin_us_ = 0;
@@ -126,16 +151,26 @@ class wav_speaker final : public speaker_device {
 
 } // namespace
 
+// Opens without waiting for a reader and without emptying the file yet, so that a FIFO or a
+// device is neither waited for nor written.
 std::unique_ptr<speaker_device> open_wav_speaker(const std::string &path, std::string &problem) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const auto refuse = [&](const char *why) {
+        problem = "cannot write " + path + " (" + why + ")";
+        return nullptr;
+    };
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        problem = "cannot write " + path + " (" + std::strerror(errno) + ")";
-        return nullptr;
+        return refuse(errno == ENXIO ? "not a regular file" : std::strerror(errno));
     }
-    auto device = std::make_unique<wav_speaker>(fd);
-    if (!device->write_header()) {
-        problem = "cannot write " + path + " (" + std::strerror(errno) + ")";
-        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
+    }
+    auto device = std::make_unique<wav_speaker>(fd, path);
+    if (::ftruncate(fd, 0) != 0 || !device->write_header()) {
+        return refuse(std::strerror(errno));
     }
     return device;
 }

@@ -39,6 +39,11 @@ class key_decoder {
     // No more bytes follow soon: what waits is decoded as it stands. A lone ESC is the Esc
     // key, ESC [ is Alt-[, a sequence cut short is dropped.
     void flush();
+    // Drops every key and byte that waits: keys typed while the program could not be seen.
+    void discard() {
+        pending_.clear();
+        keys_.clear();
+    }
 
   private:
     void decode(bool at_end);

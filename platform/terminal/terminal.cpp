@@ -1,17 +1,27 @@
 // The terminal front end: shows video memory on the user's terminal and reads its keys.
 //
-// The screen is the top-left 80 x 25 cells of the terminal. On start the terminal keeps
-// what it shows: video memory starts blank in light grey (or, on a Linux virtual console
-// whose screen can be read, as that screen), the cursor where the terminal reports it, and
-// only cells the program changes are ever written. Before every wait the changes go out
-// in one write (terminal_renderer); a program that has changed nothing writes nothing. A
-// terminal too small for the cells to be written shows a one-line request to enlarge it,
-// and the program waits for that; a resize paints everything again.
+// The screen is the top-left 80 x 25 cells of the terminal. Nothing is known of the
+// terminal's cells until they are written. A program on the window library makes the whole
+// screen its own (`use_whole_screen`, from init_window; and a child process gets the
+// program's screen): it draws on the terminal's alternate screen, and the end of the
+// program, however it comes, gives the user's screen, colours and cursor back. On the
+// Linux console, which has no alternate screen, the screen is cleared instead, at the
+// start and in the terminal's own colours at the end. Other programs (fontload) draw over
+// the user's screen: video memory starts blank in light grey (or, on a Linux virtual
+// console whose screen can be read, as that screen), the cursor where the terminal reports
+// it, and only cells the program changes are written; cells it gives back become blanks in
+// the terminal's default colours. Before every wait the changes go out in one write
+// (terminal_renderer); a program that has changed nothing writes nothing. A terminal too
+// small for the cells to be written shows a one-line request to enlarge it, on a screen of
+// its own, while the program's clock goes on and keys typed meanwhile are dropped; a
+// resize paints everything again.
 #include "platform/pc/front_end.h"
 
 #include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
+#include "platform/pc/code_page_437.h"
 #include "platform/pc/console_font.h"
+#include "platform/pc/device_faults.h"
 #include "platform/pc/power_on.h"
 #include "platform/pc/program_clock.h"
 #include "platform/pc/speaker_device.h"
@@ -22,15 +32,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -106,17 +120,71 @@ std::optional<cursor_report> find_cursor_report(std::string_view input) {
     return std::nullopt;
 }
 
+// The number of the Linux virtual console open as `tty`, 0 when it is none.
+unsigned virtual_console_number(int tty) {
+    struct stat device {};
+    if (::fstat(tty, &device) != 0 || !S_ISCHR(device.st_mode) ||
+        ::major(device.st_rdev) != virtual_console_major || ::minor(device.st_rdev) >= 64) {
+        return 0;
+    }
+    return ::minor(device.st_rdev);
+}
+
+// The Linux console (a virtual console, or a line that says it is one) has no alternate
+// screen and a cursor-style sequence of its own.
+bool is_linux_console(int tty) {
+    const char *term = std::getenv("TERM");
+    return virtual_console_number(tty) != 0 || (term && std::strcmp(term, "linux") == 0);
+}
+
+const char needs_a_terminal[] = "The program needs a terminal to show its screen and read keys.";
+
+// The screen is drawn in UTF-8. The locale tells the terminal's character set; where none
+// is set at all, nothing tells it, and UTF-8 is taken, as terminals have it today. A
+// locale that is named but not installed counts by its name.
+std::optional<std::string> locale_refusal() {
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(variable);
+        if (value && *value) {
+            name = value;
+            break;
+        }
+    }
+    if (!name) {
+        return std::nullopt;
+    }
+    std::string charset;
+    if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, name, locale_t{})) {
+        charset = ::nl_langinfo_l(CODESET, locale);
+        ::freelocale(locale);
+    } else {
+        std::string lower(name);
+        for (char &c : lower) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) {
+            return std::nullopt;
+        }
+    }
+    if (charset == "UTF-8") {
+        return std::nullopt;
+    }
+    return "The locale \"" + std::string(name) + "\"" +
+           (charset.empty() ? std::string() : " (character set " + charset + ")") +
+           " is not UTF-8, and the program draws its screen in UTF-8: set LANG=C.UTF-8 (or "
+           "another UTF-8 locale) and start it again.";
+}
+
 // The screen of the Linux virtual console open as `tty`, into `screen`; false where the
 // terminal is no virtual console or its screen cannot be read (/dev/vcsaN is often
 // readable only by root).
 bool read_virtual_console(int tty, video_state &screen) {
-    struct stat device {};
-    if (::fstat(tty, &device) != 0 || !S_ISCHR(device.st_mode) ||
-        ::major(device.st_rdev) != virtual_console_major || ::minor(device.st_rdev) == 0 ||
-        ::minor(device.st_rdev) >= 64) {
+    const unsigned console = virtual_console_number(tty);
+    if (console == 0) {
         return false;
     }
-    const std::string path = "/dev/vcsa" + std::to_string(::minor(device.st_rdev));
+    const std::string path = "/dev/vcsa" + std::to_string(console);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -150,12 +218,19 @@ bool read_virtual_console(int tty, video_state &screen) {
 
 class terminal_front_end final : public front_end {
   public:
-    terminal_front_end() : tty_(terminal_device::open()) {
+    terminal_front_end() : tty_(terminal_device::open()), renderer_(cursor_styles(tty_)) {
         // Also without a terminal: the speaker plays out at the end.
         std::atexit([] { instance().finish(0); });
+        as_found_ = video();
         if (tty_ < 0) {
             return;
         }
+        if (auto refusal = locale_refusal()) {
+            refusal_ = std::move(*refusal);
+            tty_ = -1; // the terminal stays as it is
+            return;
+        }
+        linux_console_ = is_linux_console(tty_);
         terminal_device::enter_raw_mode();
         video_state &screen = video();
         const bool from_console = read_virtual_console(tty_, screen);
@@ -164,8 +239,8 @@ class terminal_front_end final : public front_end {
             screen.cursor_column = std::clamp(start_cursor_->column, 1, columns);
             screen.cursor_row = std::clamp(start_cursor_->row, 1, rows);
         }
-        renderer_.start(screen.cells, start_cursor_ ? start_cursor_->column : 0,
-                        start_cursor_ ? start_cursor_->row : 0, from_console);
+        renderer_.start_on_user_screen(screen.cells, start_cursor_ ? start_cursor_->column : 0,
+                                       start_cursor_ ? start_cursor_->row : 0, from_console);
         learn_size();
         start_ = screen;
         as_found_ = screen;
@@ -179,18 +254,31 @@ class terminal_front_end final : public front_end {
     }
 
     // A program that has changed nothing since the terminal was found as it is (at the start,
-    // or after a child process) shows nothing and never waits for a larger terminal; one
-    // whose changes lie within the terminal shows them whatever the terminal's size.
+    // or after a child process) shows nothing and never asks for a larger terminal.
     void show() override {
-        if (tty_ < 0 || handed_over_ || finished_) {
+        if (handed_over_ || finished_) {
+            return;
+        }
+        if (tty_ < 0) {
+            if (!untouched()) {
+                refuse();
+            }
             return;
         }
         take_events();
         if (untouched()) {
             return;
         }
-        while (!renderer_.fits(video(), width_, height_)) {
-            wait_for_enlargement();
+        if (whole_screen_ && !renderer_.own_screen()) {
+            enter_own_screen();
+        }
+        const terminal_renderer::size needed = renderer_.needed(video());
+        if (needed.columns > width_ || needed.rows > height_) {
+            ask_for_enlargement(needed);
+            return;
+        }
+        if (request_shown_) {
+            take_request_away();
         }
         paint();
     }
@@ -198,7 +286,7 @@ class terminal_front_end final : public front_end {
     bool next_key(key_event &key, bool wait) override {
         if (tty_ < 0) {
             if (wait) {
-                no_terminal();
+                refuse();
             }
             return false;
         }
@@ -231,14 +319,19 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    // The wait ends when the program's clock says, so that waits in a row keep time.
+    // The wait ends when the program's clock says, so that waits in a row keep time, also
+    // while the terminal is too small; keys typed then are dropped.
     void sleep_ms(uint32_t milliseconds) override {
         const steady::time_point deadline = clock_.wait(milliseconds);
         show();
         for (int left = milliseconds_until(deadline); left > 0;
              left = milliseconds_until(deadline)) {
-            pollfd events{terminal_device::events_fd(), POLLIN, 0};
-            if (::poll(&events, 1, left) > 0 && tty_ >= 0) {
+            std::array<pollfd, 2> watched{{{terminal_device::events_fd(), POLLIN, 0},
+                                           {request_shown_ ? tty_ : -1, POLLIN, 0}}};
+            if (::poll(watched.data(), watched.size(), left) > 0 && tty_ >= 0) {
+                if (watched[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+                    read_input();
+                }
                 show();
             }
         }
@@ -268,9 +361,19 @@ class terminal_front_end final : public front_end {
         return any;
     }
 
+    void use_whole_screen() override { whole_screen_ = true; }
+
+    bool shows_screen() override { return tty_ >= 0 && !request_shown_; }
+
+    // The child draws on the program's screen: what it writes is the program's output, and
+    // the user's screen stays as it was.
     void hand_over() override {
         if (tty_ < 0) {
-            return;
+            refuse();
+        }
+        whole_screen_ = true;
+        if (!renderer_.own_screen()) {
+            enter_own_screen();
         }
         handed_over_ = true;
         terminal_device::leave_raw_mode();
@@ -305,27 +408,20 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    // The speaker's device is chosen when the program first sounds it, so that a program
-    // that never does opens no device and writes no file.
-    void sound(uint16_t hertz) override {
-        if (!speaker_chosen_) {
-            speaker_chosen_ = true;
-            speaker_ = choose_speaker(std::getenv("TEXTWIN_SOUND"), tty_);
-        }
-        if (speaker_.device) {
-            speaker_.device->sound(hertz, clock_.now_us());
-        }
-    }
+    uint64_t program_time_us() override { return clock_.now_us(); }
+    int terminal_fd() override { return tty_; }
 
-    // The speaker plays out and closes; why it could not sound is told once the terminal
-    // is the shell's again.
-    void finish(int /*status*/) override {
-        speaker_.device.reset();
+    // The speaker plays out and closes; why a device failed is told once the terminal is
+    // the shell's again. A program that fails on a screen of its own leaves the line its
+    // cursor is on, its message, below the user's lines, which its screen no longer covers.
+    void finish(int status) override {
+        end_speaker();
+        const bool on_own_screen = tty_ >= 0 && !finished_ && renderer_.own_screen();
         restore_terminal();
-        if (!speaker_.problem.empty()) {
-            std::fprintf(stderr, "%s\n", speaker_.problem.c_str());
-            speaker_.problem.clear();
+        if (on_own_screen && status != 0) {
+            repeat_cursor_row();
         }
+        tell_device_faults();
     }
 
   private:
@@ -334,26 +430,70 @@ class terminal_front_end final : public front_end {
         int row;
     };
 
-    // The cursor stays where the program left it, on a fresh line when it is inside one, so
-    // that the shell goes on below what the program wrote. A program that has put back every
-    // cell it changed (a message shown and taken away) leaves the cursor where the terminal
-    // had it, on the next line when the program moved its cursor. A terminal still too small
-    // keeps its request: the end does not wait for a resize.
+    static const cursor_style_codes &cursor_styles(int tty) {
+        return tty >= 0 && is_linux_console(tty) ? linux_console_cursor_styles
+                                                 : xterm_cursor_styles;
+    }
+
+    [[noreturn]] void refuse() {
+        std::fprintf(stderr, "%s\n", refusal_.c_str());
+        run_abort_cleanup();
+        std::exit(1);
+    }
+
+    // On the user's screen the cursor stays where the program left it, on a fresh line when
+    // it is inside one, so that the shell goes on below what the program wrote. A program
+    // that has put back every cell it changed (a message shown and taken away) leaves the
+    // cursor where the terminal had it, on the next line when the program moved its cursor.
+    // A screen of the program's own is simply given up.
     void restore_terminal() {
         if (tty_ < 0 || finished_ || handed_over_) {
             return;
         }
         take_events();
-        if (!untouched() && renderer_.fits(video(), width_, height_)) {
-            paint();
+        if (request_on_alternate_) {
+            take_request_away(); // the user's screen, and the cursor below the program's line
+        }
+        if (!renderer_.own_screen() && !request_shown_ && !untouched()) {
+            const terminal_renderer::size needed = renderer_.needed(video());
+            if (needed.columns <= width_ && needed.rows <= height_) {
+                paint();
+            }
         }
         finished_ = true;
-        if (!untouched() && start_cursor_ && video().cells == start_.cells) {
+        if (!renderer_.own_screen() && !untouched() && start_cursor_ &&
+            video().cells == start_.cells) {
             const bool moved = video().cursor_column != start_.cursor_column ||
                                video().cursor_row != start_.cursor_row;
             terminal_device::set_exit_cursor(start_cursor_->column, start_cursor_->row, moved);
         }
         terminal_device::leave_at_end();
+    }
+
+    void repeat_cursor_row() {
+        const int row = std::clamp(video().cursor_row, 1, rows);
+        std::string line;
+        for (int column = 1; column <= columns; ++column) {
+            line += glyph_utf8(video().cells[cell_offset(column, row)]);
+        }
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            return;
+        }
+        line = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+        write_all(tty_, line + "\r\n");
+    }
+
+    // The alternate screen, or on the Linux console the screen cleared: blank in the
+    // terminal's default colours either way.
+    void enter_own_screen() {
+        if (linux_console_) {
+            terminal_device::set_ending(terminal_device::ending::clear_screen);
+            write_all(tty_, "\x1b[0m\x1b[H\x1b[2J");
+        } else {
+            terminal_device::enter_alternate_screen();
+        }
+        renderer_.start_on_own_screen();
     }
 
     // Asks the terminal where its cursor is; keys typed meanwhile are kept.
@@ -399,9 +539,24 @@ class terminal_front_end final : public front_end {
             }
             decoder_.feed(input);
             last_input_ = steady::now();
+            if (request_shown_) {
+                decoder_.discard(); // typed at a screen the user could not see
+            }
         } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
             terminal_device::hang_up();
         }
+    }
+
+    // Keys typed and not read yet, while the request to enlarge the terminal showed.
+    void drop_typed_keys() {
+        pollfd readable{tty_, POLLIN, 0};
+        while (::poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
+            std::array<char, 1024> bytes;
+            if (::read(tty_, bytes.data(), bytes.size()) <= 0) {
+                break;
+            }
+        }
+        decoder_.discard();
     }
 
     // Whether video memory and the cursor are still as the terminal was found; the first
@@ -420,23 +575,26 @@ class terminal_front_end final : public front_end {
     }
 
     // Sends the changes in one write. The end of the program leaves the cursor where the
-    // program has it now, and a signal clears the screen once the program has covered all
-    // of it.
+    // program has it now; a cursor style set means the terminal's own must come back.
     void paint() {
         output_.clear();
         if (clear_first_) {
             output_ += "\x1b[0m\x1b[H\x1b[2J";
+            renderer_.start_on_own_screen();
             clear_first_ = false;
         }
         renderer_.update(video(), output_);
         if (output_.empty()) {
             return;
         }
+        if (renderer_.styled() && !style_reset_prepared_) {
+            terminal_device::set_cursor_style_reset(renderer_.styles().terminal_own);
+            style_reset_prepared_ = true;
+        }
         write_all(tty_, output_);
         const int column = std::clamp(video().cursor_column, 1, columns);
         terminal_device::set_exit_cursor(column, std::clamp(video().cursor_row, 1, rows),
                                          column != 1);
-        terminal_device::set_clear_at_signal_end(renderer_.covers_screen());
     }
 
     bool escape_timed_out() const {
@@ -454,49 +612,64 @@ class terminal_front_end final : public front_end {
         height_ = size.ws_row;
     }
 
-    // A resize or a continue after a stop: what the terminal shows is no longer known.
+    // A resize or a continue after a stop: what the terminal shows is no longer known. A
+    // screen of the program's own is cleared and painted whole; on the user's screen the
+    // cells the program drew are written again.
     void take_events() {
         const terminal_device::events happened = terminal_device::take_events();
         if (happened.resized) {
             learn_size();
-            clear_first_ = true;
         }
         if (happened.resized || happened.continued) {
             renderer_.forget();
+            clear_first_ = renderer_.own_screen();
+            request_size_ = {0, 0}; // a request that shows is written again
         }
     }
 
-    // Asks for a larger terminal and waits until it is; keys typed meanwhile are kept.
-    void wait_for_enlargement() {
-        std::string request = "\x1b[0m\x1b[H\x1b[2J";
-        std::string text = "Please enlarge the terminal to 80 x 25 (it is " +
+    // Asks for a larger terminal, on a screen of the program's own: the user's screen stays
+    // untouched beneath it.
+    void ask_for_enlargement(terminal_renderer::size needed) {
+        if (request_shown_ && request_size_.columns == width_ && request_size_.rows == height_) {
+            return;
+        }
+        if (!renderer_.own_screen() && !request_shown_) {
+            if (linux_console_) {
+                whole_screen_ = true;
+                enter_own_screen();
+            } else {
+                terminal_device::enter_alternate_screen();
+                request_on_alternate_ = true;
+            }
+        }
+        std::string text = "Please enlarge the terminal to " + std::to_string(needed.columns) +
+                           " x " + std::to_string(needed.rows) + " (it is " +
                            std::to_string(width_) + " x " + std::to_string(height_) + ").";
         text.resize(std::min<size_t>(text.size(), static_cast<size_t>(width_)));
-        write_all(tty_, request + text);
-        renderer_.forget();
-        clear_first_ = true;
-        std::array<pollfd, 2> watched{
-            {{tty_, POLLIN, 0}, {terminal_device::events_fd(), POLLIN, 0}}};
-        while (::poll(watched.data(), watched.size(), -1) < 0 && errno == EINTR) {
+        write_all(tty_, "\x1b[0m\x1b[H\x1b[2J\x1b[?25l" + text);
+        if (renderer_.own_screen()) {
+            renderer_.forget();
+            clear_first_ = true;
         }
-        if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-            read_input();
-        }
-        if (watched[1].revents & POLLIN) {
-            take_events();
-        }
+        request_shown_ = true;
+        request_size_ = {width_, height_};
+        drop_typed_keys();
     }
 
-    [[noreturn]] static void no_terminal() {
-        std::fputs("The program needs a terminal to read keys from.\n", stderr);
-        run_abort_cleanup();
-        std::exit(1);
+    void take_request_away() {
+        if (request_on_alternate_) {
+            terminal_device::leave_alternate_screen(terminal_device::ending::on_user_screen);
+            request_on_alternate_ = false;
+            renderer_.forget();
+        }
+        request_shown_ = false;
+        drop_typed_keys();
     }
 
     int tty_;
+    std::string refusal_ = needs_a_terminal;
+    bool linux_console_ = false;
     program_clock clock_;
-    speaker_choice speaker_;
-    bool speaker_chosen_ = false;
     terminal_renderer renderer_;
     key_decoder decoder_;
     steady::time_point last_input_ = steady::now();
@@ -508,7 +681,16 @@ class terminal_front_end final : public front_end {
     // The screen as the terminal was last found (at the start or after a child process),
     // while the program has changed nothing since.
     std::optional<video_state> as_found_;
+    // The program draws the whole screen (it started the window library or ran a child).
+    bool whole_screen_ = false;
+    // A screen of the program's own must be cleared before the next paint.
     bool clear_first_ = false;
+    bool style_reset_prepared_ = false;
+    // The request to enlarge the terminal shows, for a terminal of this size, and on the
+    // alternate screen over the user's screen.
+    bool request_shown_ = false;
+    terminal_renderer::size request_size_{0, 0};
+    bool request_on_alternate_ = false;
     // A cursor position report was asked for and has not come yet.
     bool report_overdue_ = false;
     bool handed_over_ = false;

@@ -3,6 +3,7 @@
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/speaker_device.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -32,22 +33,30 @@ std::array<int, 2> event_pipe{-1, -1};
 constexpr std::string_view raw_text = "\x1b[?7l"; // autowrap off
 
 // The restore text: CAN ends any sequence a signal cut short, then the colours are reset,
-// the cursor placed and shown, autowrap switched on; and whether the end of the program goes
-// on to a fresh line after it. Two copies, so that a handler always finds a complete one
-// while the other is being rewritten.
+// the cursor placed and shown, autowrap switched on and the terminal's own cursor style put
+// back; and whether the end of the program goes on to a fresh line after it. Two copies, so
+// that a handler always finds a complete one while the other is being rewritten.
 struct restore_text {
-    std::array<char, 48> bytes;
+    std::array<char, 64> bytes;
     size_t length;
     bool fresh_line;
 };
 std::array<restore_text, 2> restore_texts;
 volatile sig_atomic_t current_restore = 0;
+// What the next restore text is made of.
+int exit_column = 0;
+int exit_row = 0;
+bool exit_fresh_line = false;
+std::array<char, 16> style_reset{};
+size_t style_reset_length = 0;
 
-// What the end of the program adds to the restore text. The clear comes after the colours
-// were reset, so the screen is cleared in the terminal's own colours.
+// How the user's screen comes back at the end. The clear comes after the colours were
+// reset, so the screen is cleared in the terminal's own colours.
 constexpr std::string_view fresh_line_text = "\r\n";
 constexpr std::string_view clear_screen_text = "\x1b[H\x1b[2J";
-volatile sig_atomic_t clear_at_signal_end = 0;
+constexpr std::string_view enter_alternate_text = "\x1b[?1049h";
+constexpr std::string_view leave_alternate_text = "\x1b[?1049l";
+volatile sig_atomic_t current_ending = static_cast<sig_atomic_t>(ending::on_user_screen);
 
 // Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be
 // caught): those sent from outside, which stay ignored when the program was started with
@@ -80,26 +89,32 @@ void wake() {
 }
 
 // The two halves of the work, safe in a signal handler.
+void write_text(std::string_view text) {
+    write_all(tty_fd, text.data(), text.size());
+}
+
 void apply_raw() {
     ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
     write_all(tty_fd, raw_text.data(), raw_text.size());
     raw_now = 1;
 }
 
-// Why the terminal is restored: for a while (a child process, a stop), or for good, the
-// restore text then getting its ending.
-enum class restore_for { a_while, the_end, a_signal_end };
+// Why the terminal is restored: for a child process, for a stop, or for good.
+enum class restore_for { a_child, a_stop, the_end };
 
-void apply_restore(restore_for why = restore_for::a_while) {
+void apply_restore(restore_for why) {
     if (!raw_now) {
         return;
     }
     const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
     write_all(tty_fd, text.bytes.data(), text.length);
-    if (why == restore_for::a_signal_end && clear_at_signal_end) {
-        write_all(tty_fd, clear_screen_text.data(), clear_screen_text.size());
-    } else if (why != restore_for::a_while && text.fresh_line) {
-        write_all(tty_fd, fresh_line_text.data(), fresh_line_text.size());
+    const auto how = static_cast<ending>(current_ending);
+    if (how == ending::leave_alternate_screen && why != restore_for::a_child) {
+        write_text(leave_alternate_text);
+    } else if (how == ending::clear_screen && why == restore_for::the_end) {
+        write_text(clear_screen_text);
+    } else if (how == ending::on_user_screen && why == restore_for::the_end && text.fresh_line) {
+        write_text(fresh_line_text);
     }
     ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
     raw_now = 0;
@@ -125,7 +140,7 @@ void die_by(int signal) {
 
 void on_terminating_signal(int signal) {
     const int saved_errno = errno;
-    apply_restore(restore_for::a_signal_end);
+    apply_restore(restore_for::the_end);
     run_abort_cleanup();
     silence_speaker_on_abort();
     die_by(signal);
@@ -134,7 +149,7 @@ void on_terminating_signal(int signal) {
 
 void on_stop(int) {
     const int saved_errno = errno;
-    apply_restore();
+    apply_restore(restore_for::a_stop);
     silence_speaker_on_abort();
     die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
     set_handler(SIGTSTP, on_stop, SA_RESTART);
@@ -144,6 +159,9 @@ void on_stop(int) {
 void on_continue(int) {
     const int saved_errno = errno;
     if (raw_wanted) {
+        if (static_cast<ending>(current_ending) == ending::leave_alternate_screen) {
+            write_text(enter_alternate_text);
+        }
         apply_raw();
     }
     continued = 1;
@@ -240,6 +258,24 @@ void append_number(restore_text &text, int n) {
     }
 }
 
+void prepare_restore_text() {
+    const size_t next = current_restore == 0 ? 1 : 0;
+    restore_text &text = restore_texts[next];
+    text.length = 0;
+    append(text, "\x18\x1b[0m");
+    if (exit_column > 0) {
+        append(text, "\x1b[");
+        append_number(text, exit_row);
+        append(text, ";");
+        append_number(text, exit_column);
+        append(text, "H");
+    }
+    append(text, "\x1b[?25h\x1b[?7h");
+    append(text, std::string_view(style_reset.data(), style_reset_length));
+    text.fresh_line = exit_fresh_line;
+    current_restore = static_cast<sig_atomic_t>(next);
+}
+
 } // namespace
 
 // The handlers go in also when there is no terminal: a signal must not leave the swap
@@ -278,7 +314,7 @@ void enter_raw_mode() {
 void leave_raw_mode() {
     const handlers_held held;
     raw_wanted = 0;
-    apply_restore();
+    apply_restore(restore_for::a_child);
 }
 
 void leave_at_end() {
@@ -288,24 +324,30 @@ void leave_at_end() {
 }
 
 void set_exit_cursor(int column, int row, bool fresh_line) {
-    const size_t next = current_restore == 0 ? 1 : 0;
-    restore_text &text = restore_texts[next];
-    text.length = 0;
-    append(text, "\x18\x1b[0m");
-    if (column > 0) {
-        append(text, "\x1b[");
-        append_number(text, row);
-        append(text, ";");
-        append_number(text, column);
-        append(text, "H");
-    }
-    append(text, "\x1b[?25h\x1b[?7h");
-    text.fresh_line = fresh_line;
-    current_restore = static_cast<sig_atomic_t>(next);
+    exit_column = column;
+    exit_row = row;
+    exit_fresh_line = fresh_line;
+    prepare_restore_text();
 }
 
-void set_clear_at_signal_end(bool clear) {
-    clear_at_signal_end = clear ? 1 : 0;
+void set_cursor_style_reset(std::string_view reset) {
+    style_reset_length = std::min(reset.size(), style_reset.size());
+    std::memcpy(style_reset.data(), reset.data(), style_reset_length);
+    prepare_restore_text();
+}
+
+void set_ending(ending how) {
+    current_ending = static_cast<sig_atomic_t>(how);
+}
+
+void enter_alternate_screen() {
+    set_ending(ending::leave_alternate_screen); // first, so that a signal leaves it
+    write_text(enter_alternate_text);
+}
+
+void leave_alternate_screen(ending then) {
+    write_text(leave_alternate_text);
+    set_ending(then);
 }
 
 int events_fd() {

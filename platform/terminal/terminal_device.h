@@ -9,8 +9,9 @@
 // (pc/abort_hook.h), so that the parent sees the signal and core dumps stay right. A signal the
 // program was started with ignored (nohup) stays ignored. SIGXFSZ does not end the program:
 // a write beyond the file-size limit (ulimit -f) fails as a write and is reported as one.
-// SIGTSTP restores the terminal before the program stops; SIGCONT puts it back into raw
-// mode and reports that the screen must be painted again. The handlers are installed also
+// SIGTSTP restores the terminal (the user's screen back) before the program stops; SIGCONT
+// puts it back into raw mode (on the program's screen) and reports that the screen must be
+// painted again. The handlers are installed also
 // when the program has no terminal.
 //
 // Raw mode here keeps the terminal's signal keys: Ctrl-C, Ctrl-\ and Ctrl-Z interrupt, quit
@@ -22,6 +23,8 @@
 #ifndef PLATFORM_TERMINAL_TERMINAL_DEVICE_H
 #define PLATFORM_TERMINAL_TERMINAL_DEVICE_H
 
+#include <string_view>
+
 namespace platform::terminal_device {
 
 // Opens the program's terminal and installs the handlers; -1 when there is none.
@@ -30,20 +33,35 @@ int open();
 // Raw mode, autowrap off.
 void enter_raw_mode();
 // The modes the terminal had when the program started, colours reset, the cursor shown
-// and at the place last given to `set_exit_cursor`, autowrap on: the terminal as a child
-// process gets it.
+// and at the place last given to `set_exit_cursor`, autowrap on, the terminal's own cursor
+// style: the terminal as a child process gets it (on the program's screen).
 void leave_raw_mode();
 // The end of the program: `leave_raw_mode` and then the ending that `set_exit_cursor` and
-// `set_clear_at_signal_end` prepared. A signal that ends the program does the same.
+// `set_ending` prepared. A signal that ends the program does the same.
 void leave_at_end();
 // Where the cursor is left when the terminal is restored (1-based; column 0 leaves it
-// where it is), and whether the end of the program then moves it to the start of the next
-// line, so that the shell's prompt does not go on inside a line the program wrote.
+// where it is), and whether the end of the program on the user's screen then moves it to
+// the start of the next line, so that the shell's prompt does not go on inside a line the
+// program wrote.
 void set_exit_cursor(int column, int row, bool fresh_line);
-// Whether a signal that ends the program clears the screen, in the terminal's own colours:
-// for a program that made the whole screen its own, so that the shell's prompt does not
-// appear inside what the program left.
-void set_clear_at_signal_end(bool clear);
+// What puts the terminal's own cursor style back, once the program has set one.
+void set_cursor_style_reset(std::string_view reset);
+
+// How the end of the program, and a stop, give the user's screen back.
+enum class ending {
+    // The program drew on the user's screen: it stays, the cursor on a fresh line.
+    on_user_screen,
+    // The program draws on the terminal's alternate screen: the end and a stop leave it,
+    // and the user's screen and cursor come back; a continue enters it again.
+    leave_alternate_screen,
+    // The program made the whole screen its own on a terminal without an alternate
+    // screen: the end clears it in the terminal's own colours.
+    clear_screen,
+};
+void set_ending(ending how);
+// Switches to the alternate screen (cleared, the user's cursor saved), and back.
+void enter_alternate_screen();
+void leave_alternate_screen(ending then);
 
 // Readable when the terminal changed size or the program was continued after a stop.
 int events_fd();

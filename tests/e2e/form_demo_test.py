@@ -50,7 +50,7 @@ class form_demo_test(unittest.TestCase):
 
     def test_typed_values_are_taken_across_tab_and_shift_tab(self):
         session = self.session
-        self.assertEqual(session.cell(FIELD_COLUMN, NAME_ROW).attribute, CURRENT_ATTRIBUTE)
+        self.assertTrue(session.cell(FIELD_COLUMN, NAME_ROW).looks_like(CURRENT_ATTRIBUTE))
         self.assertEqual(session.cursor(), (FIELD_COLUMN, NAME_ROW, True))
 
         self.type("smith1")  # the name takes letters only, stored upper case
@@ -58,8 +58,8 @@ class form_demo_test(unittest.TestCase):
         session.send_keys("Tab")
         self.type("4x2")
         self.wait_field(NUMBER_ROW, "42 ")
-        self.assertEqual(session.cell(FIELD_COLUMN, NAME_ROW).attribute, FIELD_ATTRIBUTE)
-        self.assertEqual(session.cell(FIELD_COLUMN, NUMBER_ROW).attribute, CURRENT_ATTRIBUTE)
+        self.assertTrue(session.cell(FIELD_COLUMN, NAME_ROW).looks_like(FIELD_ATTRIBUTE))
+        self.assertTrue(session.cell(FIELD_COLUMN, NUMBER_ROW).looks_like(CURRENT_ATTRIBUTE))
 
         session.send_keys("BTab")  # back to the name, the cursor on its first position
         session.wait_until(lambda: session.cursor()[:2] == (FIELD_COLUMN, NAME_ROW),
@@ -72,17 +72,18 @@ class form_demo_test(unittest.TestCase):
         self.wait_field(NOTE_ROW, "Hi there ")
         session.send_keys("F10")
 
-        screen = session.wait_for("Form accepted.")
-        self.assertEqual(screen.split("\n")[:7], [
-            "Form accepted.".ljust(80),
-            "Name:       SMITHSON".ljust(80),
-            "Number:     42".ljust(80),
-            "Hex value:".ljust(80),
-            "Member:     Y".ljust(80),
-            "Note:       Hi there".ljust(80),
-            " " * 80,
-        ])
+        # Shown on the program's screen, and once the user's screen is back, on standard
+        # error below what the user had (here, nothing).
         self.check_clean_exit(0)
+        self.assertEqual([line.rstrip() for line in session.capture()[:7]], [
+            "Form accepted.",
+            "Name:       SMITHSON",
+            "Number:     42",
+            "Hex value:",
+            "Member:     Y",
+            "Note:       Hi there",
+            "",
+        ])
 
     def test_esc_leaves_without_taking_the_values(self):
         self.type("abc")
@@ -91,9 +92,9 @@ class form_demo_test(unittest.TestCase):
         self.type("7")
         self.wait_field(NUMBER_ROW, "7")
         self.session.send_keys("Escape")
-        screen = self.session.wait_for("Form left with Esc; nothing taken.")
-        self.assertNotIn("ABC", screen)
         self.check_clean_exit(1)
+        screen = self.session.text()
+        self.assertEqual(screen.strip(), "Form left with Esc; nothing taken.")
 
 
 if __name__ == "__main__":

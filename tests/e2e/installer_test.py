@@ -204,7 +204,8 @@ class installer_test(unittest.TestCase):
         self.assertEqual(text_at(75, 16, 1), "╝")
         self.assertEqual(cells[4][4].attribute, DIALOG)
         for column, row in ((3, 6), (4, 17), (5, 17), (73, 17)):
-            self.assertEqual(cells[row - 1][column - 1].attribute, SHADOW, (column, row))
+            cell = cells[row - 1][column - 1]
+            self.assertTrue(cell.looks_like(SHADOW), (column, row, cell))
         self.assertNotEqual(cells[16][73].attribute, SHADOW, "(74, 17) is past the shadow")
 
         session.send_keys("1", "Enter")

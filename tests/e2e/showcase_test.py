@@ -88,16 +88,19 @@ class showcase_test(unittest.TestCase):
         self.keys("Escape")
         self.wait_for("Main menu")
 
-    def leave(self):
+    def leave(self, told=""):
         """Esc on the main menu: the screen put back (blank, as the program found it in
-        the fresh pane), the cursor where it was, status 0, the terminal's settings as
-        before and no swap file left."""
+        the fresh pane, but for the line `told` on standard error), the cursor where it was
+        (below that line), status 0, the terminal's settings as before and no swap file
+        left."""
         session = self.session
         self.keys("Escape")
         self.assertEqual(session.wait_exit(), 0)
         self.assertEqual(session.stty_after(), session.stty_before())
-        self.assertEqual(session.text().strip(), "")
-        self.assertEqual(session.cursor(), (1, 1, True))
+        # The terminal wraps a long line: compared without the blanks.
+        self.assertEqual("".join(session.text().split()), "".join(told.split()))
+        if not told:
+            self.assertEqual(session.cursor(), (1, 1, True))
         self.assertEqual([f for f in SWAP_FILES if os.path.exists(
             os.path.join(self.directory, f))], [])
 
@@ -301,7 +304,8 @@ class showcase_test(unittest.TestCase):
         self.open_page(4)
         screen = self.wait_for("Music file:")
         self.assertIn("Music file:  " + offered.replace("/", "\\"), screen)
-        self.assertIn("The speaker: TEXTWIN_SOUND=" + ("wav:" + self.wav)[:40], screen)
+        self.assertIn("The speaker: the WAV file " + self.wav[:40], screen)
+        self.assertIn("Enter: play the file    any key: stop it    Esc: back", self.rows(25, 25)[0])
         self.play_field()
         self.wait_for("Playing; any key stops the music.")
         self.session.wait_until(lambda: os.path.exists(self.wav)
@@ -316,6 +320,15 @@ class showcase_test(unittest.TestCase):
         # its 14 seconds end.
         self.assertAlmostEqual(frequency(samples[:13230]), 554, delta=554 * 0.005)
         self.assertLess(len(samples), 5 * 44100)
+        self.keys("Enter")
+        self.wait_gone("A key stopped it")
+        # A key whose code is 8000h or more is a key as well.
+        self.play_field()
+        self.wait_for("Playing; any key stops the music.")
+        self.keys("F11")
+        screen = self.wait_for("A key stopped it")
+        self.assertIn("key code 8500h (34048),", screen)
+        self.assertIn("scan code 85h, character code 0.", screen)
         self.keys("Enter")
         self.wait_gone("A key stopped it")
         self.keys("Escape")
@@ -348,6 +361,23 @@ class showcase_test(unittest.TestCase):
         self.wait_for("Main menu")
         self.leave()
 
+    def test_the_music_page_tells_a_setting_it_cannot_follow(self):
+        self.start(TEXTWIN_SOUND="beep")
+        self.open_page(4)
+        screen = self.wait_for("Music file:")
+        self.assertEqual([row[7:73].rstrip() for row in self.rows(10, 11)],
+                         ["The speaker: TEXTWIN_SOUND=beep: not one of auto, console, alsa,",
+                          "alsa:DEVICE, wav:FILE, off; the speaker stayed silent"])
+        self.keys("Escape")
+        self.wait_for("Main menu")
+        self.assertIn("Up, Down or 1-5: choose", self.rows(25, 25)[0], "the main menu's keys again")
+        # Told once more at the end, where the shell goes on.
+        self.keys("Escape")
+        self.assertEqual(self.session.wait_exit(), 0)
+        self.assertEqual(" ".join(self.session.text().split()),
+                         "TEXTWIN_SOUND=beep: not one of auto, console, alsa, alsa:DEVICE, "
+                         "wav:FILE, off; the speaker stayed silent")
+
     def print_invoice(self, printers):
         self.start(TEXTWIN_PRINTERS=printers)
         self.open_page(5)
@@ -372,7 +402,8 @@ class showcase_test(unittest.TestCase):
         lines = [printed[1 + 82 * n:1 + 82 * n + 80] for n in range(60)]
         self.assertEqual({printed[1 + 82 * n + 80:1 + 82 * (n + 1)] for n in range(60)},
                          {b"\n\r"})
-        self.assertEqual([line.decode("cp437") for line in lines[:23]], preview)
+        self.assertEqual([line.decode("cp437").rstrip() for line in lines[:23]],
+                         [line.rstrip() for line in preview])
         self.assertEqual(lines[0], b"\xc9" + b"\xcd" * 78 + b"\xbb")
         self.assertIn(b"QUARVEL SOFTWARE", lines[1])
         self.assertEqual(lines[6][3:8], b"\xda\xc4\xc4\xc4\xc4")
@@ -381,16 +412,20 @@ class showcase_test(unittest.TestCase):
         self.assertEqual(set(lines[20:]), {b" " * 80})
 
     def test_a_print_that_fails_is_explained(self):
+        missing = os.path.join(self.directory, "missing", "page.txt")
         cases = [
             ("2=file:" + os.path.join(self.directory, "other.txt"),
              ["Printer 1 answered with status byte 09h:", "time-out, I/O error.",
               "No printer is attached as printer 1. Name one with",
-              'TEXTWIN_PRINTERS, for example "1=file:/tmp/page.txt".']),
+              'TEXTWIN_PRINTERS, for example "1=file:/tmp/page.txt".'], ""),
             ("1=file:/dev/full",
              ["Printer 1 answered with status byte 08h:", "│ I/O error.",
-              "The printer failed: it is gone, refuses jobs, or its disk is full."]),
+              "The printer failed: it is gone, refuses jobs, or its disk is full."],
+             "The printer file:/dev/full: cannot write /dev/full (No space left on device)"),
+            ("1=file:" + missing, ["Printer 1 answered with status byte 08h:"],
+             f"The printer file:{missing}: cannot open {missing} (No such file or directory)"),
         ]
-        for printers, explanation in cases:
+        for printers, explanation, told in cases:
             with self.subTest(printers=printers):
                 _, screen = self.print_invoice(printers)
                 for line in explanation:
@@ -398,7 +433,7 @@ class showcase_test(unittest.TestCase):
                 self.keys("Enter")
                 self.wait_gone("Press any key to go back.")
                 self.back_to_menu()
-                self.leave()
+                self.leave(told)
                 self.session.kill()
 
 

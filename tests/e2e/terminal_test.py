@@ -56,16 +56,17 @@ class key_echo_test(unittest.TestCase):
         self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
         cells = session.cells()
         for column, row in ((10, 5), (40, 10), (70, 15)):
-            self.assertEqual(cells[row - 1][column - 1].attribute, 0x1E, (column, row))
-        for column, row in ((71, 6), (72, 15), (12, 16), (72, 16)):
-            self.assertEqual(cells[row - 1][column - 1].attribute, 0x08, (column, row))
-        # What the program never wrote stays as the terminal showed it, and its first
-        # output went where the terminal had its cursor.
-        self.assertEqual(session.row(1).rstrip(), SHELL_LINE)
-        self.assertEqual(session.row(2).rstrip(), PROMPT + "started")
-        self.assertIsNone(cells[0][0].attribute)
-        self.assertIsNone(cells[4][72].attribute)  # right of the shadow's top
-        self.assertIsNone(cells[16][40].attribute)  # below the shadow
+            cell = cells[row - 1][column - 1]
+            self.assertTrue(cell.looks_like(0x1E), (column, row, cell))
+        for column, row in ((71, 6), (72, 15)):
+            cell = cells[row - 1][column - 1]
+            self.assertTrue(cell.looks_like(0x08), (column, row, cell))
+        # Below the window the shadow falls on blank black cells and looks like them.
+        self.assertEqual(session.row(16).rstrip(), "")
+        # The program's screen is its own: nothing of the shell's shows through, and its
+        # first output went where the terminal had its cursor.
+        self.assertEqual(session.row(1).rstrip(), "")
+        self.assertEqual(session.row(2).rstrip(), " " * len(PROMPT) + "started")
 
     def test_keys_arrive_as_bios_codes(self):
         session = self.start()
@@ -90,13 +91,12 @@ class key_echo_test(unittest.TestCase):
         session.send_keys("q")
         self.assertEqual(session.wait_exit(), 0)
 
-    def test_at_the_end_the_cursor_goes_to_the_line_below_where_the_program_left_it(self):
+    def test_at_the_end_the_shells_screen_and_cursor_are_back(self):
         session = self.start()
-        self.press(session, "q", 1)
+        session.send_keys("q")
         self.assertEqual(session.wait_exit(), 0)
-        # After "Key 1: 1071 flags 00.   " at column 3, row 4 of the window at (10, 5), on
-        # row 8: the shell's prompt begins a line of its own.
-        self.assertEqual(session.cursor(), (1, 9, True))
+        self.assertEqual(session.capture()[:2], [SHELL_LINE, PROMPT])
+        self.assertEqual(session.cursor(), (len(PROMPT) + 1, 2, True))
 
     def test_the_terminal_is_restored_on_every_way_out(self):
         ways_out = [  # name, what ends the program, exit status
@@ -144,9 +144,10 @@ class key_echo_test(unittest.TestCase):
         session = self.start()
         session.resize(60, 20)
         session.wait_for("Please enlarge the terminal to 80 x 25 (it is 60 x 20).")
-        session.send_keys("F3")  # typed meanwhile: kept
+        session.send_keys("F3")  # typed at a screen the user cannot see: dropped
         session.resize(80, 25)
-        session.wait_for("Key 1: 3D00")
+        session.wait_for("Ready.")
+        self.assertEqual(self.press(session, "F4", 1), ("3E00", "00"))
         self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
         self.assertEqual(session.row(15)[9:70], "╚" + "═" * 59 + "╝")
 
@@ -160,7 +161,6 @@ class key_echo_test(unittest.TestCase):
         screen = session.capture()
         self.assertEqual([l.rstrip() for l in screen if l.strip()],
                          [" " * 11 + "Key 1: 2E63 flags 00.", " " * 11 + "cls: status 0."])
-        self.assertEqual(session.cell(1, 1).attribute, 0x07, "every cell was written")
         self.assertNotEqual(session.stty_now(), before, "raw mode again")
         self.assertEqual(self.press(session, "F7", 2), ("4100", "00"))
         session.send_keys("q")

@@ -1,7 +1,7 @@
 """How the programs leave the user's terminal, in tmux with a theme of its own (dark text on
 a light background): the installer's normal end and its end by a signal, start-up messages,
 the lines it writes to standard error about what it did, long paths in its dialog, and a
-program that never cleared the screen ended by Ctrl-C."""
+program on its own screen ended by Ctrl-C."""
 
 import os
 import re
@@ -173,10 +173,10 @@ class installer_manners_test(unittest.TestCase):
 
 
 @unittest.skipUnless(os.access(KEY_ECHO, os.X_OK), f"{KEY_ECHO} is not built")
-class uncleared_screen_test(unittest.TestCase):
-    def test_ctrl_c_leaves_a_program_that_did_not_clear_the_screen_on_it(self):
-        """key_echo draws a window over what the shell left; Ctrl-C leaves both, and the
-        cursor at the start of the line below the program's."""
+class own_screen_test(unittest.TestCase):
+    def test_ctrl_c_gives_back_the_shells_screen_in_its_own_colours(self):
+        """key_echo draws its window on a screen of its own; Ctrl-C gives back what the
+        shell left, in the theme's colours, and the cursor where the shell had it."""
         directory = tempfile.mkdtemp(prefix="manners-")
         self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
         session = TmuxSession(["sh", "-c", 'printf "left by the shell\\n"; exec "$0"', KEY_ECHO],
@@ -185,12 +185,14 @@ class uncleared_screen_test(unittest.TestCase):
         self.addCleanup(session.kill)
         session.set_default_colours(THEME)
         session.wait_for("Ready.")
+        self.assertNotIn("left by the shell", session.text())
         session.send_keys("C-c")
         self.assertEqual(session.wait_exit(), signal_status(signal.SIGINT))
-        self.assertEqual(session.row(1).rstrip(), "left by the shell")
-        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
-        # "Ready." at column 3, row 4 of the window at (10, 5) leaves the cursor on row 8.
-        self.assertEqual(session.cursor()[:2], (1, 9))
+        self.assertEqual(session.text().strip(), "left by the shell")
+        for row, cells in enumerate(session.cells(), start=1):
+            for column, cell in enumerate(cells, start=1):
+                self.assertIsNone(cell.attribute, f"the program's colours at {column}, {row}")
+        self.assertEqual(session.cursor(), (1, 2, True))
 
 
 if __name__ == "__main__":

@@ -51,10 +51,19 @@ class Cell:
     """One cell of the screen: its text and its colours.
 
     `attribute` is the PC attribute the colours stand for (foreground + 16 * background,
-    + 128 for blink), or None where the cell is in the terminal's default colours."""
+    + 128 for blink), or None where the cell is in the terminal's default background."""
 
     text: str
     attribute: int | None
+
+    def looks_like(self, attribute):
+        """Whether the cell shows as one in `attribute` does: a blank shows only its
+        background (and a terminal that erases cells keeps no foreground for them)."""
+        if self.attribute is None:
+            return False
+        if self.text == " ":
+            return self.attribute & 0xF0 == attribute & 0xF0
+        return self.attribute == attribute
 
 
 class TmuxSession:
@@ -71,6 +80,11 @@ class TmuxSession:
         self.env = dict(os.environ if env is None else env)
         self.env["SESSION_DIR"] = self.directory
         self.env.pop("TMUX", None)
+        # The terminal is UTF-8 as tmux's panes are, and the programs are told so whatever
+        # locale the tests run in.
+        locale = next((self.env[v] for v in ("LC_ALL", "LC_CTYPE", "LANG") if self.env.get(v)), "")
+        if locale and "utf-8" not in locale.lower() and "utf8" not in locale.lower():
+            self.env["LC_ALL"] = "C.UTF-8"
         self.started = False
 
     # Start and stop.
@@ -234,8 +248,10 @@ class TmuxSession:
                 i = end + 1
                 continue
             attribute = None
-            if fg is not None and bg is not None:
-                attribute = fg | bg << 4 | (0x80 if blink else 0)
+            if bg is not None:
+                # A cell erased in a background colour keeps the terminal's foreground;
+                # light grey is the PC's (see `looks_like`).
+                attribute = (7 if fg is None else fg) | bg << 4 | (0x80 if blink else 0)
             cells.append(Cell(line[i], attribute))
             i += 1
         while len(cells) < self.columns:

@@ -1,15 +1,22 @@
 // The speaker's devices, measured from what they produce: the WAV file and the samples ALSA
 // passes on (through a configuration of the test's own that captures them into a file),
 // each played by notes and chords on the headless PC and measured sample by sample.
+#include "platform/pc/device_faults.h"
 #include "platform/pc/program_clock.h"
 #include "platform/pc/speaker_device.h"
+#include "tests/support/private_mount.h"
 #include "tests/support/scratch_drive.h"
 #include "utilities/sound.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,12 +36,18 @@ samples from_little_endian(std::string_view bytes) {
     return out;
 }
 
-uint32_t word32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
-    }
-    return value;
+// The 44 bytes a WAV file of `data_bytes` of mono 16-bit samples at 44100 Hz begins with.
+std::string expected_header(uint32_t data_bytes) {
+    const auto le = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>(value >> (8 * i) & 0xff);
+        }
+        return out;
+    };
+    return "RIFF" + le(36 + data_bytes, 4) + "WAVE" + "fmt " + le(16, 4) + le(1, 2) /* PCM */ +
+           le(1, 2) /* mono */ + le(44100, 4) + le(88200, 4) /* bytes a second */ +
+           le(2, 2) /* bytes a frame */ + le(16, 2) + "data" + le(data_bytes, 4);
 }
 
 // A stretch of sound, by its samples: where it starts and ends.
@@ -128,20 +141,67 @@ TEST_F(speaker_test, the_wav_file_holds_every_tone_for_its_time_on_the_program_s
 
     const std::string file = drive_c.read("music.wav");
     ASSERT_GE(file.size(), 44u);
-    EXPECT_EQ(file.substr(0, 4), "RIFF");
-    EXPECT_EQ(word32(file, 4), file.size() - 8);
-    EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(word32(file, 20) & 0xffff, 1u); // PCM
-    EXPECT_EQ(word32(file, 20) >> 16, 1u);    // mono
-    EXPECT_EQ(word32(file, 24), 44100u);      // samples a second
-    EXPECT_EQ(word32(file, 32) >> 16, 16u);   // bits a sample
-    EXPECT_EQ(file.substr(36, 4), "data");
-    EXPECT_EQ(word32(file, 40), file.size() - 44);
+    EXPECT_EQ(file.substr(0, 44), expected_header(static_cast<uint32_t>(file.size() - 44)));
 
     const samples wave = from_little_endian(std::string_view(file).substr(44));
     // From the note's start to the chord's end, and nothing more.
     EXPECT_NEAR(static_cast<double>(wave.size()), samples_in(3000), 1);
     expect_the_phrase(wave);
+}
+
+// A write that fails in the middle of the piece: the file ends at the last whole write, its
+// header true to what it holds, and the end says so. Played in a child process, which the
+// file-size limit may end.
+TEST_F(speaker_test, a_wav_file_that_cannot_grow_keeps_what_went_before_and_says_why) {
+    sound_through("wav:" + drive_c.host("whole.wav"));
+    play_the_phrase();
+    const std::string whole = drive_c.read("whole.wav");
+    drive_c.make_directory("small");
+    const std::string small = drive_c.host("small");
+    struct case_ {
+        const char *name;
+        std::function<bool(std::string &)> prepare; // in the test, false to skip
+        rlim_t size_limit;                          // in the child
+        const char *reason;
+    };
+    const case_ cases[] = {
+        {"the file-size limit", [](std::string &) { return true; }, 48 * 1024, "File too large"},
+        {"a disk that fills",
+         [&](std::string &why) {
+             return enter_private_mount_namespace(why) && mount_tmpfs(small, "64k", why);
+         },
+         RLIM_INFINITY, "No space left on device"},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        if (!c.prepare(why)) {
+            std::printf("skipped: %s\n", why.c_str());
+            continue;
+        }
+        const std::string path = small + "/cut.wav";
+        const auto play_within_the_limit = [&] {
+            const rlimit limit{c.size_limit, c.size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_IGN);
+            sound_through("wav:" + path);
+            play_the_phrase();
+            platform::tell_device_faults();
+            std::_Exit(0);
+        };
+        EXPECT_EXIT(
+            play_within_the_limit(), testing::ExitedWithCode(0),
+            "^TEXTWIN_SOUND=wav:" + path + ": cannot write " + path + " \\(" + c.reason +
+                "\\); the file holds the first [0-9]+\\.[0-9] s of the sound, the rest is lost\n$");
+        const std::string cut = drive_c.read("small/cut.wav");
+        ASSERT_GT(cut.size(), 44u);
+        EXPECT_LT(cut.size(), whole.size());
+        EXPECT_EQ(cut.size() % 2, 0u) << "whole samples";
+        EXPECT_EQ(cut.substr(0, 44), expected_header(static_cast<uint32_t>(cut.size() - 44)));
+        EXPECT_EQ(cut.substr(44), whole.substr(44, cut.size() - 44))
+            << "the piece as far as it went";
+        ::unlink(path.c_str());
+    }
 }
 
 // ALSA's configuration of the test: a device that writes what it is given into a file and
@@ -185,6 +245,12 @@ TEST_F(alsa_speaker_test, the_setting_chooses_the_device) {
         const char *problem;
     };
     const std::string unwritable = "wav:" + drive_c.host("none/music.wav");
+    // A FIFO that nobody reads, and a device: neither is waited for nor written.
+    const std::string fifo = drive_c.host("music.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifo_setting = "wav:" + fifo;
+    const std::string fifo_problem =
+        "TEXTWIN_SOUND=" + fifo_setting + ": cannot write " + fifo + " (not a regular file)";
     const row rows[] = {
         {"", true, ""}, // auto: no virtual console, but ALSA's default opens
         {"auto", true, ""},
@@ -195,6 +261,9 @@ TEST_F(alsa_speaker_test, the_setting_chooses_the_device) {
         {"alsa:nowhere", false,
          "TEXTWIN_SOUND=alsa:nowhere: the ALSA device nowhere cannot be opened"},
         {unwritable.c_str(), false, "cannot write"},
+        {fifo_setting.c_str(), false, fifo_problem.c_str()},
+        {"wav:/dev/null", false,
+         "TEXTWIN_SOUND=wav:/dev/null: cannot write /dev/null (not a regular file)"},
         {"wav:", false, "not one of auto, console, alsa, alsa:DEVICE, wav:FILE, off"},
         {"beep", false, "TEXTWIN_SOUND=beep: not one of"},
     };

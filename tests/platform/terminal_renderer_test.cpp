@@ -1,6 +1,7 @@
-// The terminal renderer: the bytes it writes for small changes, byte for byte, and, through
-// a small terminal emulator, that any sequence of screens comes out right while cells the
-// program never changed are never written.
+// The terminal renderer: the bytes it writes for small changes and for the cursor's styles,
+// byte for byte, and, through a small terminal emulator, that any sequence of screens comes
+// out right, on a screen of the program's own and over the user's screen, where cells the
+// program never changed are never written and those it gives back become default blanks.
 #include "platform/terminal/terminal_renderer.h"
 
 #include "platform/pc/code_page_437.h"
@@ -31,7 +32,8 @@ void put(video_state &screen, int column, int row, uint8_t c, uint8_t attribute)
 class renderer_fixture : public ::testing::Test {
   protected:
     void start(const video_state &initial, bool cells_on_screen = false) {
-        renderer.start(initial.cells, initial.cursor_column, initial.cursor_row, cells_on_screen);
+        renderer.start_on_user_screen(initial.cells, initial.cursor_column, initial.cursor_row,
+                                      cells_on_screen);
     }
     std::string update(const video_state &screen) {
         std::string out;
@@ -48,8 +50,113 @@ TEST_F(renderer_fixture, one_changed_cell_is_all_that_is_written) {
     screen.cursor_column = 11;
     screen.cursor_row = 5;
     // Yellow is BIOS 6 + bright, ANSI 3 bright; BIOS blue 1 is ANSI blue 4.
-    EXPECT_EQ(update(screen), "\x1b[5;10H\x1b[0;93;44mA\x1b[?25h");
+    EXPECT_EQ(update(screen), "\x1b[5;10H\x1b[0;93;44mA\x1b[3 q\x1b[?25h");
     EXPECT_EQ(update(screen), "");
+}
+
+TEST_F(renderer_fixture, the_scan_lines_become_the_terminal_cursor_style) {
+    struct shape {
+        int start, end;
+        std::string_view xterm, linux_console;
+    };
+    const shape shapes[] = {
+        {6, 7, "\x1b[3 q\x1b[?25h", "\x1b[?2c\x1b[?25h"},   // the PC's underline
+        {13, 14, "\x1b[3 q\x1b[?25h", "\x1b[?2c\x1b[?25h"}, // a VGA's underline
+        {0, 7, "\x1b[1 q\x1b[?25h", "\x1b[?6c\x1b[?25h"},   // a full cell
+        {0, 15, "\x1b[1 q\x1b[?25h", "\x1b[?6c\x1b[?25h"},
+        {16, 0, "\x1b[?25l", "\x1b[?25l"}, // start below end: hidden
+        {7, 6, "\x1b[?25l", "\x1b[?25l"},
+        {32, 32, "\x1b[?25l", "\x1b[?25l"}, // below the cell
+    };
+    for (const shape &s : shapes) {
+        for (const bool linux_console : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << s.start << "," << s.end << (linux_console ? " console" : ""));
+            terminal_renderer styled(linux_console ? platform::linux_console_cursor_styles
+                                                   : platform::xterm_cursor_styles);
+            video_state screen = platform::blank_video();
+            styled.start_on_user_screen(screen.cells, 1, 1, false);
+            screen.cursor_start = s.start;
+            screen.cursor_end = s.end;
+            std::string out;
+            styled.update(screen, out);
+            EXPECT_EQ(out, linux_console ? s.linux_console : s.xterm);
+            EXPECT_EQ(styled.styled(), s.start <= s.end && s.start < 16);
+        }
+    }
+}
+
+TEST_F(renderer_fixture, a_style_is_sent_when_it_changes_and_kept_while_hidden) {
+    video_state screen = platform::blank_video();
+    start(screen);
+    EXPECT_EQ(update(screen), "\x1b[3 q\x1b[?25h");
+    screen.cursor_start = 0; // a block
+    EXPECT_EQ(update(screen), "\x1b[1 q");
+    screen.cursor_start = 16; // hidden, and shown again as the block it was
+    EXPECT_EQ(update(screen), "\x1b[?25l");
+    screen.cursor_start = 0;
+    EXPECT_EQ(update(screen), "\x1b[?25h");
+}
+
+TEST_F(renderer_fixture, runs_of_blanks_are_erased_where_that_is_shorter) {
+    video_state screen = platform::blank_video();
+    screen.cursor_start = 16;
+    renderer.start_on_own_screen();
+    for (int column = 1; column <= columns; ++column) {
+        for (int row = 1; row <= 3; ++row) {
+            put(screen, column, row, 'x', 0x1E);
+        }
+    }
+    const struct {
+        int first, last, row;
+        uint8_t attribute;
+        std::string bytes;
+    } runs[] = {
+        {1, 80, 2, 0x17, "\x1b[2H\x1b[44m\x1b[K"},       // a whole row
+        {75, 80, 1, 0x17, "\x1b[1;75H\x1b[44m\x1b[K"},   // the end of a row
+        {11, 30, 3, 0x17, "\x1b[3;11H\x1b[44m\x1b[20X"}, // inside a row
+        {11, 14, 3, 0x17, "\x1b[3;11H\x1b[44m    "},     // too short to erase
+        {40, 80, 25, 0x47, "\x1b[25;40H\x1b[41m\x1b[J"}, // the end of the screen
+        {1, 80, 2, 0x1E, "\x1b[2H\x1b[93;44m\x1b[K"},    // in any foreground
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.bytes);
+        renderer.forget();
+        update(screen); // the terminal shows `screen`, the colours last set grey on black
+        video_state changed = screen;
+        for (int column = run.first; column <= run.last; ++column) {
+            put(changed, column, run.row, ' ', run.attribute);
+        }
+        std::string out;
+        renderer.update(changed, out);
+        EXPECT_EQ(out.substr(0, run.bytes.size()), run.bytes);
+    }
+}
+
+TEST_F(renderer_fixture, cells_given_back_on_the_users_screen_become_default_blanks) {
+    video_state screen = platform::blank_video();
+    screen.cursor_start = 16;
+    start(screen);
+    const video_state found = screen;
+    put(screen, 3, 2, 'A', 0x4E);
+    put(screen, 4, 2, 'B', 0x4E);
+    EXPECT_EQ(update(screen), "\n\x1b[3G\x1b[0;93;41mAB\x1b[?25l");
+    screen = found; // the program puts back what it found: the terminal's blanks
+    EXPECT_EQ(update(screen), "\x1b[3G\x1b[m  ");
+    EXPECT_EQ(update(screen), "");
+    // Drawn again: from the default colours only the colours are set.
+    put(screen, 3, 2, 'A', 0x4E);
+    EXPECT_EQ(update(screen), "\x1b[3G\x1b[93;41mA");
+}
+
+TEST_F(renderer_fixture, on_its_own_screen_every_cell_is_the_programs) {
+    video_state screen = platform::blank_video();
+    screen.cursor_start = 16;
+    renderer.start_on_own_screen();
+    // The power-on screen is light grey on black, not the terminal's default colours.
+    EXPECT_EQ(update(screen), "\x1b[H\x1b[0;37;40m\x1b[J\x1b[?25l");
+    EXPECT_EQ(update(screen), "");
+    EXPECT_TRUE(renderer.own_screen());
 }
 
 TEST_F(renderer_fixture, colours_change_by_the_parts_that_differ) {
@@ -111,6 +218,7 @@ TEST_F(renderer_fixture, cells_not_known_to_show_are_moved_over) {
 // A terminal with autowrap off, enough of one for what the renderer sends.
 class emulated_terminal {
   public:
+    static constexpr int terminal_default = 0x100; // the terminal's own colours
     struct cell {
         std::string glyph;
         int attribute = -1; // -1: never written
@@ -145,7 +253,7 @@ class emulated_terminal {
                 } else if (lead >= 0xC0) {
                     length = 2;
                 }
-                ASSERT_GE(attribute_, 0) << "text in colours the renderer never set";
+                ASSERT_NE(attribute_, -1) << "text in colours the renderer never set";
                 ASSERT_TRUE(column_ >= 1 && column_ <= columns && row_ >= 1 && row_ <= rows);
                 cell &target = cells_[static_cast<size_t>((row_ - 1) * columns + column_ - 1)];
                 target.glyph = std::string(bytes.substr(i, length));
@@ -164,6 +272,16 @@ class emulated_terminal {
     bool cursor_shown() const { return cursor_shown_; }
 
   private:
+    // Erased cells take the current colours (BCE); the cursor stays.
+    void erase(int column, int row, int count) {
+        ASSERT_NE(attribute_, -1) << "erased in colours the renderer never set";
+        for (int c = column; c < column + count && c <= columns; ++c) {
+            cell &target = cells_[static_cast<size_t>((row - 1) * columns + c - 1)];
+            target.glyph = " ";
+            target.attribute = attribute_;
+        }
+    }
+
     static int bios_colour(int ansi) { return (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2; }
 
     void control(std::string_view parameters, char final) {
@@ -208,6 +326,23 @@ class emulated_terminal {
             ASSERT_EQ(parameters, "?25");
             cursor_shown_ = final == 'h';
             break;
+        case 'X':
+            erase(column_, row_, n);
+            break;
+        case 'K':
+            ASSERT_FALSE(has_numbers);
+            erase(column_, row_, columns - column_ + 1);
+            break;
+        case 'J':
+            ASSERT_FALSE(has_numbers);
+            erase(column_, row_, columns - column_ + 1);
+            for (int row = row_ + 1; row <= rows; ++row) {
+                erase(1, row, columns);
+            }
+            break;
+        case 'q':
+            ASSERT_TRUE(parameters == "1 " || parameters == "3 ") << parameters;
+            break;
         default:
             FAIL() << "unexpected control " << final;
         }
@@ -217,6 +352,8 @@ class emulated_terminal {
         if (p == 0) {
             sgr_fg_ = sgr_bg_ = -1;
             blink_ = false;
+            attribute_ = terminal_default;
+            return;
         } else if (p == 5 || p == 25) {
             blink_ = p == 5;
         } else if (p >= 30 && p <= 37) {
@@ -228,7 +365,9 @@ class emulated_terminal {
         } else {
             FAIL() << "unexpected SGR " << p;
         }
-        attribute_ = sgr_fg_ < 0 || sgr_bg_ < 0 ? -1 : sgr_fg_ | sgr_bg_ << 4 | (blink_ ? 0x80 : 0);
+        attribute_ = sgr_fg_ < 0 || sgr_bg_ < 0
+                         ? (sgr_fg_ < 0 && sgr_bg_ < 0 ? terminal_default : -1)
+                         : sgr_fg_ | sgr_bg_ << 4 | (blink_ ? 0x80 : 0);
     }
 
     std::array<cell, columns * rows> cells_;
@@ -262,19 +401,25 @@ void scribble(video_state &screen, std::mt19937 &random) {
     screen.cursor_start = number(0, 3) == 0 ? 16 : 6;
 }
 
+// On the user's screen, a cell that holds what it held when the terminal was found shows
+// as the terminal had it (never written) or, once the program drew there, as a default
+// blank; every other cell, and on the program's own screen every cell, shows as it is.
 void expect_shows(const emulated_terminal &terminal, const video_state &screen,
-                  const video_state &initial, bool untouched_may_be_written) {
+                  const video_state &initial, bool own_screen) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
             const size_t at = platform::cell_offset(column, row);
             const emulated_terminal::cell &shown = terminal.at(column, row);
             const bool changed = screen.cells[at] != initial.cells[at] ||
                                  screen.cells[at + 1] != initial.cells[at + 1];
-            if (!changed && shown.attribute < 0) {
-                continue; // never written: the terminal keeps what it had
+            if (!own_screen && !changed) {
+                if (shown.attribute >= 0) {
+                    ASSERT_EQ(shown.glyph, " ") << "cell " << column << "," << row;
+                    ASSERT_EQ(shown.attribute, emulated_terminal::terminal_default)
+                        << "cell " << column << "," << row << " given back";
+                }
+                continue;
             }
-            ASSERT_TRUE(changed || untouched_may_be_written)
-                << "cell " << column << "," << row << " was written but never changed";
             ASSERT_EQ(shown.glyph, platform::glyph_utf8(screen.cells[at]))
                 << "cell " << column << "," << row;
             ASSERT_EQ(shown.attribute, screen.cells[at + 1]) << "cell " << column << "," << row;
@@ -290,18 +435,27 @@ void expect_shows(const emulated_terminal &terminal, const video_state &screen,
 }
 
 TEST_F(renderer_fixture, any_run_of_screens_comes_out_right) {
-    for (const bool cells_on_screen : {false, true}) {
-        SCOPED_TRACE(cells_on_screen ? "cells known to show" : "cells not known");
-        std::mt19937 random(cells_on_screen ? 7 : 42);
+    for (const bool own_screen : {false, true}) {
+        SCOPED_TRACE(own_screen ? "the program's own screen" : "the user's screen");
+        std::mt19937 random(own_screen ? 7 : 42);
         const video_state initial = platform::blank_video();
         video_state screen = initial;
         renderer = terminal_renderer{};
-        start(initial, cells_on_screen);
+        if (own_screen) {
+            renderer.start_on_own_screen();
+        } else {
+            start(initial);
+        }
         emulated_terminal terminal(initial.cursor_column, initial.cursor_row);
         for (int round = 0; round < 300; ++round) {
             scribble(screen, random);
+            if (round % 5 == 0) { // now and then a window put back as it was found
+                for (size_t at = 0; at < 800; ++at) {
+                    screen.cells[at] = initial.cells[at];
+                }
+            }
             terminal.receive(update(screen));
-            expect_shows(terminal, screen, initial, cells_on_screen);
+            expect_shows(terminal, screen, initial, own_screen);
             if (HasFatalFailure()) {
                 return;
             }
@@ -309,9 +463,10 @@ TEST_F(renderer_fixture, any_run_of_screens_comes_out_right) {
     }
 }
 
-TEST_F(renderer_fixture, after_forget_every_cell_is_written) {
+TEST_F(renderer_fixture, after_forget_every_cell_of_its_own_screen_is_written_again) {
     video_state screen = platform::blank_video();
-    start(screen);
+    renderer.start_on_own_screen();
+    update(screen);
     renderer.forget();
     emulated_terminal terminal(30, 30); // anywhere, even below the screen
     terminal.receive(update(screen));
@@ -321,6 +476,23 @@ TEST_F(renderer_fixture, after_forget_every_cell_is_written) {
         }
     }
     EXPECT_EQ(update(screen), "");
+}
+
+TEST_F(renderer_fixture, after_forget_the_users_cells_stay_and_the_programs_come_again) {
+    video_state screen = platform::blank_video();
+    start(screen);
+    put(screen, 40, 12, 'x', 0x4E);
+    update(screen);
+    renderer.forget();
+    emulated_terminal terminal(1, 1);
+    terminal.receive(update(screen));
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const bool drawn = column == 40 && row == 12;
+            ASSERT_EQ(terminal.at(column, row).attribute, drawn ? 0x4E : -1)
+                << column << "," << row;
+        }
+    }
 }
 
 } // namespace

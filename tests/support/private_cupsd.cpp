@@ -99,7 +99,7 @@ std::vector<std::string> byte_sink::wait_for_jobs(size_t count) {
 }
 
 bool private_cupsd::start(const std::vector<queue> &queues, const std::string &default_queue,
-                          std::string &why) {
+                          std::string &why, const std::string &server_settings) {
     if (::access(cupsd_program, X_OK) != 0) {
         why = std::string(cupsd_program) + " is missing: scripts/setup.sh installs package cups";
         return false;
@@ -115,7 +115,9 @@ bool private_cupsd::start(const std::vector<queue> &queues, const std::string &d
                                             "LogLevel debug\n"
                                             "Browsing No\n"
                                             "WebInterface No\n"
-                                            "DefaultAuthType None\n"
+                                            "DefaultAuthType None\n" +
+                                            server_settings +
+                                            "\n"
                                             "<Location />\n  Order allow,deny\n  Allow all\n"
                                             "</Location>\n"
                                             "<Policy default>\n  <Limit All>\n"

@@ -65,9 +65,10 @@ class private_cupsd {
     private_cupsd &operator=(const private_cupsd &) = delete;
 
     // Starts cupsd with these queues (`default_queue` the server's default destination, or
-    // none when empty) and waits until it answers. False, with the reason, when it cannot.
-    bool start(const std::vector<queue> &queues, const std::string &default_queue,
-               std::string &why);
+    // none when empty) and further cupsd.conf lines ("MaxRequestSize 2k"), and waits until
+    // it answers. False, with the reason, when it cannot.
+    bool start(const std::vector<queue> &queues, const std::string &default_queue, std::string &why,
+               const std::string &server_settings = "");
     // The server's socket, for cupsSetServer or CUPS_SERVER.
     std::string socket() const { return directory_.host("cups.sock"); }
     // What cupsd logged, to explain a failure.

@@ -2,6 +2,7 @@
 // cupsd, a character device, host files (one on a full disk), and the setting that maps them.
 #include "utilities/print_page.h"
 
+#include "platform/pc/device_faults.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/printer_device.h"
 #include "tests/support/private_cupsd.h"
@@ -9,11 +10,19 @@
 #include "tests/support/started_library.h"
 #include "windows/window_core.h"
 
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -24,6 +33,46 @@
 namespace {
 
 using platform::map_printers;
+
+// A server on 127.0.0.1 that lets clients connect and never answers them: the kernel
+// completes the connections, nobody accepts them.
+class silent_server {
+  public:
+    silent_server() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(listener_, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 16) != 0 ||
+            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~silent_server() { ::close(listener_); }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    int listener_ = -1;
+    int port_ = 0;
+};
+
+// Whether one of the lines told at the end holds `text`.
+testing::AssertionResult told(const std::vector<std::string> &faults, const std::string &text) {
+    for (const std::string &line : faults) {
+        if (line.find(text) != std::string::npos) {
+            return testing::AssertionSuccess();
+        }
+    }
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "no line holds \"" << text << "\"; told:";
+    for (const std::string &line : faults) {
+        failure << "\n  " << line;
+    }
+    return failure;
+}
 
 class page_printers_test : public started_library_test {
   protected:
@@ -128,6 +177,75 @@ TEST_F(page_printers_test, a_cups_server_that_does_not_answer) {
     }
 }
 
+// Printers that fail in the middle of a page, or stop taking it: each page ends with a status
+// within the printer's time-out, never with a signal, and the end names the printer and the
+// host's reason.
+TEST_F(page_printers_test, a_printer_that_fails_or_hangs_fails_the_page_in_time_and_says_why) {
+    const std::string fifo = drive_c.host("PRINTER.FIFO");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = -1;
+    // A reader whose pipe holds one 4 KiB page, less than a printed page.
+    const auto open_reader = [&] {
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    };
+    const auto close_reader = [&] {
+        ::close(reader);
+        reader = -1;
+    };
+    byte_sink sink;
+    private_cupsd cupsd;
+    std::string why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why, "MaxRequestSize 2k"))
+        << why;
+    const silent_server silent;
+    const std::string waited = std::to_string(platform::printer_time_out.count()) + " seconds";
+    struct case_ {
+        const char *name;
+        std::string setting;
+        std::string server;                // the CUPS server, for the cups: printers
+        std::function<void()> before;      // before the printer is first asked
+        std::function<void()> once_opened; // after that, before the page
+        int16_t result;
+        std::string fault;
+    };
+    const auto nothing = [] {};
+    const case_ cases[] = {
+        {"a FIFO whose reader leaves", "1=file:" + fifo, "", open_reader, close_reader,
+         PRINTER_IO_ERROR,
+         "The printer file:" + fifo + ": cannot write " + fifo + " (Broken pipe)"},
+        {"a FIFO that is never read", "1=file:" + fifo, "", open_reader, nothing, 3,
+         "The printer file:" + fifo + ": " + fifo + " took no byte for " + waited},
+        {"a FIFO without a reader", "1=file:" + fifo, "", nothing, nothing, PRINTER_IO_ERROR,
+         "cannot open " + fifo + " (No such device or address)"},
+        {"a document the server refuses", "1=cups:office", cupsd.socket(), nothing, nothing,
+         PRINTER_IO_ERROR, "The printer cups:office: the server refused the document"},
+        {"a named queue of a server that never answers", "1=cups:office", silent.address(), nothing,
+         nothing, 3, "gave no answer for " + waited},
+        {"the default queue of a server that never answers", "", silent.address(), nothing, nothing,
+         3, "gave no answer for " + waited},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.name);
+        cupsSetServer(c.server.empty() ? nullptr : c.server.c_str());
+        map(c.setting);
+        platform::take_device_faults();
+        const auto started = std::chrono::steady_clock::now();
+        c.before();
+        printer_status(0);
+        c.once_opened();
+        EXPECT_EQ(print_page(), c.result);
+        EXPECT_LT(std::chrono::steady_clock::now() - started,
+                  platform::printer_time_out + std::chrono::seconds(20));
+        EXPECT_TRUE(told(platform::take_device_faults(), c.fault));
+        if (reader >= 0) {
+            close_reader();
+        }
+    }
+    EXPECT_EQ(sink.wait_for_jobs(0), std::vector<std::string>{}) << "the refused page is no job";
+}
+
 TEST_F(page_printers_test, a_file_printer_appends_every_page) {
     map("1=file:" + drive_c.host("printed.txt"));
     const std::string printed = draw_page();
@@ -137,8 +255,14 @@ TEST_F(page_printers_test, a_file_printer_appends_every_page) {
     EXPECT_EQ(drive_c.read("printed.txt"), printed + printed);
 
     map("1=file:" + drive_c.host("missing/printed.txt"));
+    platform::take_device_faults();
     EXPECT_EQ(printer_status(0), PRINTER_IO_ERROR);
     EXPECT_EQ(print_page(), PRINTER_IO_ERROR);
+    EXPECT_EQ(platform::take_device_faults(),
+              std::vector<std::string>{"The printer file:" + drive_c.host("missing/printed.txt") +
+                                       ": cannot open " + drive_c.host("missing/printed.txt") +
+                                       " (No such file or directory)"})
+        << "said once";
 }
 
 // A real full file system: a tmpfs of one 4 KiB page, mounted in a mount namespace of this
@@ -201,15 +325,30 @@ TEST_F(page_printers_test, a_character_device_takes_the_bytes_as_they_come) {
 }
 
 TEST_F(page_printers_test, a_device_that_fails_or_is_no_device_reports_an_io_error) {
-    drive_c.write("PLAIN.TXT", "keep me");
-    for (const std::string &device :
-         {std::string("/dev/full"), drive_c.host("PLAIN.TXT"), drive_c.host("no-such-device")}) {
-        SCOPED_TRACE(device);
-        map("1=" + device);
+    // A plain file where devices live, as a mistyped name would find one.
+    const std::string plain = "/dev/shm/textwin-plain-" + std::to_string(::getpid());
+    std::ofstream(plain) << "keep me";
+    struct case_ {
+        std::string device;
+        std::string fault;
+    };
+    const case_ cases[] = {
+        {"/dev/full", "cannot write /dev/full (No space left on device)"},
+        {plain, plain + " is no character device"},
+        {"/dev/no-such-device", "cannot open /dev/no-such-device (No such file or directory)"},
+    };
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.device);
+        map("1=" + c.device);
+        platform::take_device_faults();
         EXPECT_EQ(print_char('x'), PRINTER_IO_ERROR);
         EXPECT_EQ(print_page(), PRINTER_IO_ERROR);
+        EXPECT_TRUE(
+            told(platform::take_device_faults(), "The printer " + c.device + ": " + c.fault));
     }
-    EXPECT_EQ(drive_c.read("PLAIN.TXT"), "keep me");
+    std::ifstream kept(plain);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    ::unlink(plain.c_str());
 }
 
 TEST_F(page_printers_test, a_parallel_port_reports_its_lines_as_bios_status_bits) {
@@ -225,8 +364,9 @@ TEST_F(page_printers_test, a_parallel_port_reports_its_lines_as_bios_status_bits
 }
 
 TEST_F(page_printers_test, a_setting_that_names_no_printer_is_refused_and_changes_nothing) {
-    for (const char *setting : {"4=file:/tmp/x", "0=cups:office", "1=lpt1", "1=file:", "1",
-                                "x=cups:office", "1=cups:office;2=dev/lp0", "12=/dev/lp0"}) {
+    for (const char *setting :
+         {"4=file:/tmp/x", "0=cups:office", "1=lpt1", "1=file:", "1", "x=cups:office",
+          "1=cups:office;2=dev/lp0", "12=/dev/lp0", "1=/tmp/x", "1=/dev"}) {
         SCOPED_TRACE(setting);
         EXPECT_NE(map_printers(setting), "");
     }

@@ -3,11 +3,14 @@
 #include "utilities/sound.h"
 
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
 #include "tests/support/scratch_drive.h"
 #include "windows/window_core.h"
 
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cstdint>
 #include <string>
@@ -60,6 +63,8 @@ TEST_F(sound_test, pitches_are_rounded_down_and_those_out_of_range_stay_silent) 
         {11, 1, {{0, 56320}, {100, 0}}},
         {11, 4, {{0, 0}, {100, 0}}},    // 66976 Hz does not fit the speaker's 16 bits
         {32767, 1, {{0, 0}, {100, 0}}}, // beyond what a double holds
+        {1, -17, {{0, 19}, {100, 0}}},  // 19.44 Hz, the lowest the timer makes
+        {1, -18, {{100, 0}}},           // 18.35 Hz
         {1, -30, {{100, 0}}},           // 9 Hz
     };
     set_tempo(100);
@@ -237,6 +242,47 @@ TEST_F(music_file_test, a_key_stops_the_piece_after_the_event_under_way) {
     EXPECT_EQ(play(0, piece), 0x1e61);
     EXPECT_EQ(recorded(), (tones{{0, 110}, {100, 330}, {200, 275}, {300, 440}, {400, 0}}));
     EXPECT_FALSE(kb_key_waiting());
+}
+
+// The descriptors the process holds open.
+int open_descriptors() {
+    int count = 0;
+    if (DIR *listing = ::opendir("/proc/self/fd")) {
+        while (::readdir(listing)) {
+            ++count;
+        }
+        ::closedir(listing);
+    }
+    return count;
+}
+
+TEST_F(music_file_test, every_way_out_closes_the_file) {
+    drive_c.write("LOCKED.MUS", word(100) + note_event(4, 1, 4));
+    drive_c.make_read_only("LOCKED.MUS");
+    struct row {
+        const char *name;
+        const char *file;
+        std::string content; // written to PIECE.MUS
+        uint16_t key;        // pushed before, 0 for none
+        int16_t result;
+    };
+    const std::string piece = word(100) + note_event(4, 1, 4) + note_event(4, 2, 4);
+    const row rows[] = {
+        {"the end", "PIECE.MUS", piece, 0, 0},
+        {"a key", "PIECE.MUS", piece, KEY_ESC, KEY_ESC},
+        {"a cut body", "PIECE.MUS", piece + note_event(4, 3, 4).substr(0, 5), 0, -1},
+        {"a cut tempo", "PIECE.MUS", "d", 0, -1},
+        {"a file that does not open for update", "LOCKED.MUS", "", 0, 5},
+    };
+    for (const row &r : rows) {
+        drive_c.write("PIECE.MUS", r.content);
+        if (r.key != 0) {
+            platform::headless::push_key(r.key);
+        }
+        const int before = open_descriptors();
+        EXPECT_EQ(play_music_file(0, r.file), r.result) << r.name;
+        EXPECT_EQ(open_descriptors(), before) << r.name;
+    }
 }
 
 TEST_F(music_file_test, a_file_that_cannot_be_opened_for_update_is_not_played) {

@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""The sample installation's bytes to the terminal, ours against ncurses's: the installation
+is typed in tmux at 80 x 25 (one character typed into the path field and taken back on the
+way), the screen is read at every wait, and bench/ncurses_replay replays those screens
+through our renderer and through ncurses.
+
+    bench/terminal_session_bytes.py [BUILD_DIR]
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+sys.path.insert(0, str(HERE))
+from installer_session import fresh_drive  # noqa: E402
+from tmux_session import TmuxSession  # noqa: E402
+
+# The text each step waits for, the keys then typed, and what the screen after them is: a
+# screen after a child process drew, or the one after the typed character.
+STEPS = (("Enter Destination drive:", ("c", "Enter"), ""), ("HIT ANY KEY", ("x",), ""),
+         ("Default is install", ("1", "Enter"), ""), ("Default Turbo C", ("1", "Enter"), ""),
+         ("Main path:", ("x",), "key"), ("Main path:", ("BSpace",), ""),
+         ("Main path:", ("Enter",), ""), ("Path Correct Y/N ?", ("Y", "Enter"), ""),
+         ("Continue With", ("Y", "Enter"), "child"), ("is now Install.", ("x",), ""))
+
+
+def settled(session):
+    """The screen once it stops changing."""
+    last = None
+    while True:
+        now = (session.cells(), session.cursor())
+        if now == last:
+            return now
+        last = now
+        time.sleep(0.15)
+
+
+def frame(cells, cursor, mark):
+    column, row, shown = cursor
+    lines = [f"frame {int(mark == 'child')} {int(mark == 'key')} {column} {row} {int(shown)}"]
+    for cells_of_row in cells:
+        lines.append("".join(f"{7 if c.attribute is None else c.attribute:02x}{c.text}"
+                             for c in cells_of_row[:80]))
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent / "build").resolve()
+    with tempfile.TemporaryDirectory(prefix="session-bytes-") as root:
+        drive = fresh_drive(build / "sample" / "quarvel", pathlib.Path(root))
+        env = dict(os.environ, COMSPEC=str(build / "bin" / "command"),
+                   TEXTWIN_DRIVES=f"C={drive}")
+        session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null',
+                               str(build / "bin" / "installer")], cwd=drive / "QUARVEL", env=env)
+        frames = []
+        with session:
+            mark = ""
+            for text, keys, next_mark in STEPS:
+                session.wait_for(text, timeout=30)
+                cells, cursor = settled(session)
+                frames.append(frame(cells, cursor, mark))
+                session.send_keys(*keys)
+                mark = next_mark
+            session.wait_exit(timeout=30)
+        path = pathlib.Path(root) / "frames"
+        path.write_text("".join(frames), encoding="utf-8")
+        subprocess.run([str(build / "bench" / "ncurses_replay"), str(path)], check=True)
+
+
+if __name__ == "__main__":
+    main()
