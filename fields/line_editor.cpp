@@ -17,8 +17,6 @@ using namespace fields;
 constexpr int max_positions = 80;
 // One cell per position and one behind the last, for the key that ends the editing.
 constexpr size_t cell_count = max_positions + 1;
-constexpr uint8_t bell = 7;
-constexpr uint8_t line_feed = 10;
 constexpr char literal_class = ' ';
 
 bool is_letter_digit_or_blank(uint8_t c) {
@@ -78,19 +76,17 @@ int typing_position(const field &f) {
     return f.p == f.n ? f.last_editable : f.p;
 }
 
-// The console rings for 7 and feeds a line for 10; the field shows their glyphs instead, so
-// that nothing outside it moves.
+// Shows the glyph of `c` at the cursor and moves the cursor on. The console would ring for
+// 7, feed a line for 10, go back for 8 and 13, and wrap or scroll at the window's edge; the
+// field writes the cell itself, so that nothing outside it moves.
 void show_glyph(uint8_t c) {
-    if (c != bell && c != line_feed) {
-        con_put_char(c);
-        return;
-    }
     con_text_info info{};
     con_get_text_info(&info);
     const int column = info.left + info.cursor_x - 1;
     const int row = info.top + info.cursor_y - 1;
     const uint8_t cell[2] = {c, info.attribute};
     con_copy_in(column, row, column, row, cell);
+    con_move_cursor(info.cursor_x + 1, info.cursor_y);
 }
 
 void show_at(const field &f, int position, uint8_t c) {
@@ -100,7 +96,9 @@ void show_at(const field &f, int position, uint8_t c) {
 
 void print_at_field(const field &f, const char *text, int length) {
     con_move_cursor(f.x, f.y);
-    con_write(text, length);
+    for (int i = 0; i < length; ++i) {
+        show_glyph(static_cast<uint8_t>(text[i]));
+    }
 }
 
 // The first key replaces the initial value: every position is emptied on the screen and
@@ -108,7 +106,7 @@ void print_at_field(const field &f, const char *text, int length) {
 void clear_field(field &f) {
     con_move_cursor(f.x, f.y);
     for (int i = 0; i < f.n; ++i) {
-        con_put_char(0);
+        show_glyph(0);
         f.cells[i] = 0;
     }
     if (f.literal_mode) {

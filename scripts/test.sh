@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite as built normally, the fuzz target of the
-# install script's runs for a bounded time, and the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Each stage says when it starts; a stage that fails does not
-# stop the ones that do not need it, and the last line sums up the whole. JOBS sets the
-# number of parallel jobs (the number of processors by default).
+# Sets up, builds and runs every test: the suite as built normally, every fuzz target for a
+# bounded time, and the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Each stage says when it starts; a stage that fails does not stop the ones that do not need
+# it, and the last line sums up the whole. JOBS sets the number of parallel jobs (the number
+# of processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
@@ -71,8 +71,8 @@ else
   not_run tests
 fi
 
-fuzz_seconds=${FUZZ_SECONDS:-50}
-start "fuzzing: the install script's runs for ${fuzz_seconds} s at most"
+fuzz_seconds=${FUZZ_SECONDS:-25}
+start "fuzzing: each fuzz target for ${fuzz_seconds} s, $jobs at once"
 if bash scripts/fuzz.sh | tee "$log"; then
   pass fuzzing "$(grep -oE '^Done [0-9]+ runs' "$log" | cut -d' ' -f2) runs"
 else

@@ -61,10 +61,12 @@ key_event to_event(const press &p) {
     return {code, modifiers};
 }
 
-// What the bytes at the front of the input are.
+// What the bytes at the front of the input are. `overlong` is the start of a sequence
+// longer than any key sends whose final byte has not come yet: its bytes are dropped, and
+// so are the rest of it and its final byte as they come.
 struct outcome {
-    enum kind_t : uint8_t { key, skip, need_more } kind;
-    size_t length; // bytes taken, for `key` and `skip`
+    enum kind_t : uint8_t { key, skip, overlong, need_more } kind;
+    size_t length; // bytes taken, for `key`, `skip` and `overlong`
     press pressed;
 };
 
@@ -73,6 +75,9 @@ outcome need_more() {
 }
 outcome skip(size_t length) {
     return {outcome::skip, length, {}};
+}
+outcome overlong(size_t length) {
+    return {outcome::overlong, length, {}};
 }
 outcome key(size_t length, press pressed) {
     return {outcome::key, length, pressed};
@@ -244,26 +249,29 @@ int parameter(const std::vector<int> &numbers, size_t index) {
     return index < numbers.size() ? numbers[index] : 0;
 }
 
+// rxvt ends sequences with '$', which ECMA-48 counts as an intermediate byte; no key
+// sequence uses it as one.
+bool is_final_byte(uint8_t c) {
+    return c == '$' || (c >= 0x40 && c <= 0x7E);
+}
+
 // The end of the sequence whose parameters start at `from`: the index of its final byte,
-// or none when the input ends first. rxvt ends sequences with '$', which ECMA-48 counts
-// as an intermediate byte; no key sequence uses it as one. A byte that belongs in no
-// sequence, or a sequence longer than any key sends, makes it malformed: `malformed` is
-// set and the index is where the bytes to drop end.
+// or none when the input ends first. A byte that belongs in no sequence, or a sequence
+// longer than any key sends, makes it malformed: `malformed` is set and the index is where
+// the bytes to drop end.
 std::optional<size_t> sequence_end(std::string_view in, size_t from, bool &malformed) {
     malformed = false;
     for (size_t i = from; i < in.size(); ++i) {
         const auto c = static_cast<uint8_t>(in[i]);
-        if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
-            return i;
+        if (is_final_byte(c)) {
+            // A sequence longer than any key sends is dropped with its final byte.
+            malformed = i >= longest_sequence;
+            return malformed ? i + 1 : i;
         }
         if (c < 0x20 || c > 0x7E) {
             malformed = true;
             return i;
         }
-    }
-    if (in.size() > longest_sequence) {
-        malformed = true;
-        return in.size();
     }
     return std::nullopt;
 }
@@ -281,7 +289,7 @@ std::variant<sequence, outcome> cut_sequence(std::string_view in) {
     bool malformed = false;
     const auto end = sequence_end(in, 2, malformed);
     if (!end) {
-        return need_more();
+        return in.size() > longest_sequence ? overlong(in.size()) : need_more();
     }
     if (malformed) {
         return skip(*end);
@@ -460,6 +468,26 @@ outcome decode(std::string_view in, bool at_end) {
 
 } // namespace
 
+// The bytes at the front of `in` that still belong to the sequence being dropped: its
+// parameter and intermediate bytes and its final byte, which ends the dropping. A byte that
+// belongs in no sequence ends it too, and is read afresh.
+size_t key_decoder::rest_of_dropped_sequence(std::string_view in) {
+    size_t length = 0;
+    while (length < in.size()) {
+        const auto c = static_cast<uint8_t>(in[length]);
+        if (c < 0x20 || c > 0x7E) {
+            dropping_sequence_ = false;
+            return length;
+        }
+        ++length;
+        if (is_final_byte(c)) {
+            dropping_sequence_ = false;
+            return length;
+        }
+    }
+    return length;
+}
+
 void key_decoder::feed(std::string_view bytes) {
     pending_ += bytes;
     decode(false);
@@ -467,6 +495,7 @@ void key_decoder::feed(std::string_view bytes) {
 
 void key_decoder::flush() {
     decode(true);
+    dropping_sequence_ = false;
 }
 
 bool key_decoder::next(key_event &key) {
@@ -481,6 +510,10 @@ bool key_decoder::next(key_event &key) {
 void key_decoder::decode(bool at_end) {
     size_t taken = 0;
     while (taken < pending_.size()) {
+        if (dropping_sequence_) {
+            taken += rest_of_dropped_sequence(std::string_view(pending_).substr(taken));
+            continue;
+        }
         const outcome result = platform::decode(std::string_view(pending_).substr(taken), at_end);
         if (result.kind == outcome::need_more) {
             break;
@@ -488,6 +521,7 @@ void key_decoder::decode(bool at_end) {
         if (result.kind == outcome::key) {
             keys_.push_back(to_event(result.pressed));
         }
+        dropping_sequence_ = result.kind == outcome::overlong;
         taken += result.length;
     }
     pending_.erase(0, taken);

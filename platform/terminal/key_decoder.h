@@ -47,9 +47,12 @@ class key_decoder {
 
   private:
     void decode(bool at_end);
+    size_t rest_of_dropped_sequence(std::string_view in);
 
     std::string pending_;
     std::deque<key_event> keys_;
+    // A sequence longer than any key sends is being dropped as its bytes come.
+    bool dropping_sequence_ = false;
 };
 
 } // namespace platform

@@ -31,6 +31,10 @@ PAGES = ["Windows", "Form", "View a file", "Music", "Print"]
 # The viewer's window fills the screen: text in columns 3 to 78 of rows 2 to 24.
 TEXT_ROWS = 23
 
+# Where the user's cursor stands when the showcase starts (1-based column and row): in the
+# middle of the screen, a place the showcase's own cursor never ends on.
+USER_CURSOR = (37, 14)
+
 
 def numbered_lines(count, ending):
     return "".join(f"Line {n:04d}{ending}" for n in range(1, count + 1)).encode()
@@ -54,7 +58,10 @@ class showcase_test(unittest.TestCase):
         """The showcase in the test's directory (drive C:) with the settings given, at its
         main menu."""
         env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
-        session = TmuxSession([SHOWCASE, *arguments], cwd=self.directory, env=env)
+        cursor_move = "\\033[%d;%dH" % USER_CURSOR[::-1]
+        argv = ["sh", "-c", 'printf "$1"; shift; exec "$0" "$@"', SHOWCASE, cursor_move,
+                *arguments]
+        session = TmuxSession(argv, cwd=self.directory, env=env)
         session.start()
         self.addCleanup(session.kill)
         session.wait_for("Main menu")
@@ -90,9 +97,9 @@ class showcase_test(unittest.TestCase):
 
     def leave(self, told=""):
         """Esc on the main menu: the screen put back (blank, as the program found it in
-        the fresh pane, but for the line `told` on standard error), the cursor where it was
-        (below that line), status 0, the terminal's settings as before and no swap file
-        left."""
+        the fresh pane, but for the line `told` on standard error), the cursor where the user
+        had left it (below that line when there is one), status 0, the terminal's settings as
+        before and no swap file left."""
         session = self.session
         self.keys("Escape")
         self.assertEqual(session.wait_exit(), 0)
@@ -100,7 +107,7 @@ class showcase_test(unittest.TestCase):
         # The terminal wraps a long line: compared without the blanks.
         self.assertEqual("".join(session.text().split()), "".join(told.split()))
         if not told:
-            self.assertEqual(session.cursor(), (1, 1, True))
+            self.assertEqual(session.cursor(), (*USER_CURSOR, True))
         self.assertEqual([f for f in SWAP_FILES if os.path.exists(
             os.path.join(self.directory, f))], [])
 
@@ -374,9 +381,10 @@ class showcase_test(unittest.TestCase):
         # Told once more at the end, where the shell goes on.
         self.keys("Escape")
         self.assertEqual(self.session.wait_exit(), 0)
-        self.assertEqual(" ".join(self.session.text().split()),
-                         "TEXTWIN_SOUND=beep: not one of auto, console, alsa, alsa:DEVICE, "
-                         "wav:FILE, off; the speaker stayed silent")
+        # The terminal wraps the line where it reaches the right edge: compared without blanks.
+        self.assertEqual("".join(self.session.text().split()),
+                         "".join("TEXTWIN_SOUND=beep: not one of auto, console, alsa, alsa:DEVICE, "
+                                 "wav:FILE, off; the speaker stayed silent".split()))
 
     def print_invoice(self, printers):
         self.start(TEXTWIN_PRINTERS=printers)

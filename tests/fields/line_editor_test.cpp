@@ -59,10 +59,14 @@ class edit_line_test : public field_test, public ::testing::WithParamInterface<f
     static void prepare_screen(const field_case &c) {
         fill_screen_with_pattern();
         con_set_window(window_left, window_top, window_right, window_bottom);
-        con_move_cursor(c.x, c.y);
-        con_set_attribute(0x07);
-        const std::string blanks(c.field_template.size(), ' ');
-        con_write(blanks.data(), static_cast<int>(blanks.size()));
+        // Cell by cell, so that a field in the window's last cell does not scroll it.
+        std::string blanks;
+        for (size_t i = 0; i < c.field_template.size(); ++i) {
+            blanks += " \x07";
+        }
+        const int column = column_on_screen(c.x), row = row_on_screen(c.y);
+        con_copy_in(column, row, column + static_cast<int>(c.field_template.size()) - 1, row,
+                    blanks.data());
         con_set_attribute(field_attribute);
     }
 };
@@ -331,6 +335,28 @@ const field_case masked_field_cases[] = {
      .text = "z",
      .shown = " \x01\n\a\x82z",
      .cursor = 5},
+    // The template's literal control codes show as glyphs too: a carriage return or a
+    // backspace among them moves nothing.
+    {.name = "literal_control_codes_show_as_glyphs",
+     .field_template = "\r\b-\n  ",
+     .mask = "    99",
+     .literal_flag = 0,
+     .initial_flag = 0,
+     .keys = typed("12\r"),
+     .text = "\r\b-\n12",
+     .shown = "\r\b-\n12",
+     .cursor = 5},
+    // Typing into the window's bottom-right cell neither wraps nor scrolls the window.
+    {.name = "a_field_in_the_bottom_right_corner_scrolls_nothing",
+     .field_template = "   ",
+     .mask = "***",
+     .initial_flag = 0,
+     .x = window_right - window_left - 1,
+     .y = window_bottom - window_top + 1,
+     .keys = typed("abc\r"),
+     .text = "abc",
+     .shown = "abc",
+     .cursor = 2},
 };
 INSTANTIATE_TEST_SUITE_P(masked_field, edit_line_test, ::testing::ValuesIn(masked_field_cases),
                          case_name{});

@@ -161,7 +161,7 @@ void use_paths(const directories &set) {
 } // namespace
 
 // What the runs' notes for the user's shell ask of the platform: a host path for every DOS
-// path that fits, and no line said.
+// path that fits, the current directory, where a program lies on PATH, and no line said.
 extern "C" int dos_host_path(const char *dos_path, char *buffer, size_t size) {
     const std::string host = std::string("/host/") + dos_path;
     if (host.size() >= size) {
@@ -174,6 +174,16 @@ extern "C" int dos_drive_hint(char, char *, size_t) {
     return 0;
 }
 extern "C" void dos_say_at_exit(const char *) {}
+extern "C" int dos_current_directory(char *buffer, int size) {
+    std::snprintf(buffer, static_cast<size_t>(size), "C:\\QUARVEL");
+    return 0;
+}
+// unzip is on PATH; any other program is not, and PATH is told instead.
+extern "C" int dos_program_on_path(const char *name, char *buffer, size_t size) {
+    const bool unzip = std::strcmp(name, "unzip") == 0;
+    std::snprintf(buffer, size, "%s", unzip ? "/usr/bin/unzip" : "/usr/bin:/bin");
+    return unzip ? 1 : 0;
+}
 
 extern "C" run_services_table run_services = {fake_save_screen, fake_restore_screen,
                                               fake_run_command, fake_delete_file, fake_find_file};

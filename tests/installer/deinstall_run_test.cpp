@@ -3,6 +3,8 @@
 #include "tests/installer/run_fixture.h"
 #include "utilities/file_utilities.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -363,6 +365,21 @@ TEST_F(run_fixture, deletions_through_links_stay_in_their_directory) {
     EXPECT_TRUE(exists("QUARVEL/INSTALL.SYS"));
     EXPECT_FALSE(exists("TC/ALIAS.H"));
     EXPECT_TRUE(exists("TC/REAL.H"));
+}
+
+// A file the host refuses to delete, in a directory of mode 0555, stops the run with 1 and
+// stays, and so does what the script lists after it. Root deletes from such a directory all
+// the same, so the case needs another user.
+TEST_F(run_fixture, a_file_the_host_will_not_delete_stops_the_run) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may delete from a directory of mode 0555";
+    }
+    make_files({"TC/KEPT/A.EXE", "TC/B.EXE"});
+    std::filesystem::permissions(host("TC/KEPT"), std::filesystem::perms(0555));
+    load_script(header + "###MAIN\nKEPT\\A.EXE\nB.EXE\n###END\n");
+    EXPECT_EQ(deinstall_run(), 1);
+    EXPECT_TRUE(exists("TC/KEPT/A.EXE"));
+    EXPECT_TRUE(exists("TC/B.EXE"));
 }
 
 // The full name, directory + "\" + line, fills the 80-character work line exactly with a

@@ -285,6 +285,26 @@ TEST(key_decoder, an_endless_sequence_is_dropped_not_kept) {
     EXPECT_FALSE(decoder.next(key));
 }
 
+// A sequence longer than any key sends is dropped up to its final byte, whether the final
+// byte comes in the same read or in a later one.
+TEST(key_decoder, an_overlong_sequence_is_dropped_whole_however_it_is_read) {
+    const std::string bytes = "\x1b[" + std::string(40, '-') + "Ha";
+    EXPECT_EQ(codes(decode(bytes)), std::vector<uint16_t>{0x1E61});
+    for (size_t piece = 1; piece <= 16; ++piece) {
+        SCOPED_TRACE(piece);
+        key_decoder decoder;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            decoder.feed(std::string_view(bytes).substr(at, piece));
+        }
+        decoder.flush();
+        std::vector<key_event> keys;
+        for (key_event key{}; decoder.next(key);) {
+            keys.push_back(key);
+        }
+        EXPECT_EQ(codes(keys), std::vector<uint16_t>{0x1E61});
+    }
+}
+
 // A read that ends in ESC: the keys before it come at once, with their modifiers, and the
 // ESC once nothing more comes.
 TEST(key_decoder, keys_before_a_lone_esc_at_the_end_of_a_read_come_at_once) {
