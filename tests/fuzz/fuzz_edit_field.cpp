@@ -6,6 +6,7 @@
 #include "fields/field_editor.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/mask_classes.h"
 #include "tests/fuzz/pc_keys.h"
@@ -22,7 +23,7 @@ using fuzz::c_string;
 using fuzz::editor;
 using fuzz::require;
 
-constexpr uint16_t enter_key = 0x1C0D;
+constexpr uint16_t enter_key = KEY_ENTER;
 
 // The initial text: the bytes of `wanted` that the mask lets in, at most as many as the
 // mask has positions; or, when `too_long`, one character more, which the editor refuses.

@@ -7,6 +7,7 @@
 #include "fields/line_editor.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/mask_classes.h"
 #include "tests/fuzz/pc_keys.h"
@@ -24,7 +25,7 @@ using fuzz::c_string;
 using fuzz::editor;
 using fuzz::require;
 
-constexpr uint16_t enter_key = 0x1C0D;
+constexpr uint16_t enter_key = KEY_ENTER;
 
 // Whether `c` may stand in the returned text: a literal position of the template shows it,
 // or it is printable ASCII that a class of the mask takes.
