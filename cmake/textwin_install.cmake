@@ -184,10 +184,10 @@ function(textwin_package)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libcups2, libasound2")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME textwin-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-  # A program on the library links the archives, and with them the development files of
-  # the host libraries the archives name.
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-      "textwin (= ${PROJECT_VERSION}), libcups2-dev, libasound2-dev")
+  # A program on the library links only the archives and the C and C++ run-times: the
+  # archives load libcups and libasound themselves, so that neither one's development files
+  # are needed, and the programs built on them print and sound once the libraries are there.
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "textwin (= ${PROJECT_VERSION})")
   set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libcups2, libasound2")
   include(CPack)
 endfunction()

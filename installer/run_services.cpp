@@ -6,7 +6,7 @@
 
 extern "C" {
 
-run_services_table run_services = {save_screen, restore_screen, dos_run_command, dos_delete_inside,
-                                   find_file};
+run_services_table run_services = {save_screen,       restore_screen, dos_run_command,
+                                   dos_delete_inside, find_file,      dos_command_lines};
 
 } // extern "C"

@@ -20,10 +20,14 @@ typedef struct run_services_table {
     int (*delete_file)(const char *path, const char *directory);
     /* As `find_file`: 0 and the first `count` names when something matched, else 1. */
     int16_t (*find_file)(char *names, int16_t count, const char *pattern);
+    /* As `run_command`, with each line of the command's standard output handed to `take`
+     * (the listing of an archive). */
+    int (*command_lines)(const char *line, void (*take)(const char *text, void *context),
+                         void *context);
 } run_services_table;
 
 /* Starts out as the screen snapshots, the command interpreter, the DOS deletion inside a
- * directory and the library's `find_file`. */
+ * directory, the library's `find_file` and the command interpreter read line by line. */
 extern run_services_table run_services;
 
 #ifdef __cplusplus

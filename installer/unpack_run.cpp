@@ -1,5 +1,6 @@
 #include "installer/unpack_run.h"
 
+#include "installer/archive_check.h"
 #include "installer/install_script.h"
 #include "installer/installer_state.h"
 #include "installer/run_services.h"
@@ -53,7 +54,8 @@ bool build_unzip_command(const char *archive, const char *directory) {
     return written >= 0 && written < PATH_BUFFER_SIZE;
 }
 
-// 0 when the archive was unpacked; 1 when it was refused or unzip failed.
+// 0 when the archive was unpacked; 1 when it was refused or unzip failed. Its members are
+// looked at before unzip runs (see archive_check.h).
 int16_t unpack_archive(const script_line &archive, const char *directory) {
     if (!archive_name_acceptable(archive)) {
         note_refused_line(archive.text, "an archive is named by one plain file name");
@@ -61,6 +63,9 @@ int16_t unpack_archive(const script_line &archive, const char *directory) {
     }
     if (!build_unzip_command(archive.text, directory)) {
         note_refused_line(archive.text, "its unzip command would pass 80 characters");
+        return 1;
+    }
+    if (check_archive(archive.text, directory) != 0) {
         return 1;
     }
     run_services.run_command("cls"); // a clear screen for unzip's output; its result is moot

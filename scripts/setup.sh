@@ -30,6 +30,9 @@ test_needs=(
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
   "libncurses-dev compiles ncursesw/curses.h"
+  "qemu-system-x86 qemu-system-x86_64 --version"
+  "linux-image-amd64 has_a_kernel_image"
+  "busybox-static busybox_is_static"
 )
 
 case ${1:-} in
@@ -53,6 +56,20 @@ compiles() {
 links_a_fuzz_target() {
   printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }\n' |
     clang++ -fsanitize=fuzzer -x c++ - -o "$scratch/fuzz_target"
+}
+
+# Whether /boot holds a kernel image with its modules, for the console tests' machine.
+has_a_kernel_image() {
+  local image
+  for image in /boot/vmlinuz-*; do
+    [[ -r $image && -d /lib/modules/${image#/boot/vmlinuz-} ]] && return 0
+  done
+  return 1
+}
+
+# Whether /bin/busybox runs without shared libraries, as the machine's initramfs needs.
+busybox_is_static() {
+  /bin/busybox true && ! ldd /bin/busybox
 }
 
 # The packages of the needs that are not met.

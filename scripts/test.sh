@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite as built normally, every fuzz target for a
-# bounded time, and the same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Each stage says when it starts; a stage that fails does not stop the ones that do not need
-# it, and the last line sums up the whole. JOBS sets the number of parallel jobs (the number
-# of processors by default).
+# Sets up, builds and runs every test: the suite as built normally, the programs on a Linux
+# console in a virtual machine, every fuzz target for a bounded time, and the same suite
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Each stage says when it starts; a
+# stage that fails does not stop the ones that do not need it, and the last line sums up the
+# whole. JOBS sets the number of parallel jobs (the number of processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
@@ -69,6 +69,26 @@ if build_tree build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite tests build
 else
   not_run tests
+fi
+
+# The Linux console in a small virtual machine: fontload, the installer, the keys and the
+# speaker on tty1, with the screen dumps that docs/pictures holds. Status 77 means the machine
+# cannot run QEMU at all.
+start "console: the programs on a Linux console in QEMU"
+if [[ ! -x build/tests/recording_installer ]]; then
+  not_run console
+else
+  status=0
+  python3 tests/console/console_cases.py build --pictures build/console-pictures | tee "$log" ||
+    status=$?
+  counts=$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
+  if ((status == 0)); then
+    pass console "$counts"
+  elif ((status == 77)); then
+    summary+=("console skipped ($(grep -o 'cannot run them: .*' "$log" | cut -d' ' -f4-))")
+  else
+    fail console "$counts"
+  fi
 fi
 
 fuzz_seconds=${FUZZ_SECONDS:-25}

@@ -22,6 +22,9 @@ void store_name(char *names, int slot) {
 extern "C" {
 
 int16_t ensure_file(const char *name) {
+    if (!name) {
+        return last_error = DOS_PATH_NOT_FOUND;
+    }
     if (dos_exists(name)) {
         return 0;
     }
@@ -30,6 +33,10 @@ int16_t ensure_file(const char *name) {
 }
 
 int16_t find_file(char *names, int16_t count, const char *pattern) {
+    if (!names) {
+        last_error = DOS_INVALID_FUNCTION;
+        return 1;
+    }
     last_error = 0;
     if (dos_find_first(pattern, DOS_ATTR_READ_ONLY, &search_record) != 0) {
         return 1;

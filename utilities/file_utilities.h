@@ -13,10 +13,12 @@
 extern "C" {
 #endif
 
-/* 0 when the name existed (a directory counts), 1 when an empty file was created. */
+/* 0 when the name existed (a directory counts), 1 when an empty file was created; a null
+ * name is refused with DOS_PATH_NOT_FOUND (3). */
 int16_t ensure_file(const char *name);
 /* Stores up to `count` matches of `pattern` (the first match always) as 13-byte slots of
- * upper-case 8.3 names in `names`. 0 when something matched, 1 when nothing did. */
+ * upper-case 8.3 names in `names`. 0 when something matched, 1 when nothing did or `names` or
+ * `pattern` is null (`last_error` then 1 or 3). */
 int16_t find_file(char *names, int16_t count, const char *pattern);
 
 #ifdef __cplusplus

@@ -27,6 +27,11 @@ int32_t offset_of(int32_t x, int32_t y) {
     return PAGE_COLUMNS * (y - 1) + x - 1;
 }
 
+// Before `init_window` there is no page to draw on, read into or print.
+bool page_missing() {
+    return page_buffer == nullptr;
+}
+
 void put_cell(int32_t x, int32_t y, int16_t ch) {
     const int32_t offset = offset_of(x, y);
     if (offset >= 0 && offset < PAGE_TEXT_SIZE) {
@@ -142,6 +147,9 @@ extern "C" {
 
 int16_t page_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t style,
                  int16_t ch) {
+    if (page_missing()) {
+        return PAGE_REFUSED;
+    }
     if (style < 0 || style > 5) {
         return 0;
     }
@@ -157,6 +165,9 @@ int16_t page_box(int16_t left, int16_t top, int16_t right, int16_t bottom, int16
 }
 
 int16_t page_print_at(int16_t x, int16_t y, const char *format, ...) {
+    if (page_missing() || !format) {
+        return PAGE_REFUSED;
+    }
     char *text = static_cast<char *>(dos_alloc(work_buffer_size));
     if (!text) {
         return PAGE_NO_MEMORY;
@@ -173,43 +184,61 @@ int16_t page_print_at(int16_t x, int16_t y, const char *format, ...) {
 }
 
 int16_t page_put_char(int16_t x, int16_t y, int16_t ch) {
+    if (page_missing()) {
+        return PAGE_REFUSED;
+    }
     put_cell(x, y, ch);
     return 0;
 }
 
 int16_t page_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int16_t x2, int16_t y) {
+    if (page_missing()) {
+        return PAGE_REFUSED;
+    }
     put_line_cells({first, middle, last}, x1, y, x2 - x1, 1, 0, put_cell);
     return 0;
 }
 
 int16_t page_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1, int16_t y2) {
+    if (page_missing()) {
+        return PAGE_REFUSED;
+    }
     put_line_cells({first, middle, last}, x, y1, y2 - y1, 0, 1, put_cell);
     return 0;
 }
 
 int16_t read_page(int16_t n, const char *name) {
-    if (n < 0) {
+    if (n < 0 || page_missing()) {
         return last_error = DOS_INVALID_FUNCTION;
     }
     return read_file(page_buffer, name, PAGE_SIZE, int32_t{PAGE_SIZE} * n);
 }
 
 int16_t write_page(int16_t n, const char *name) {
-    if (n < 0) {
+    if (n < 0 || page_missing()) {
         return last_error = DOS_INVALID_FUNCTION;
     }
     return write_file(page_buffer, name, PAGE_SIZE, int32_t{PAGE_SIZE} * n);
 }
 
 void get_page(void *dest) {
+    if (page_missing() || !dest) {
+        return;
+    }
     std::memmove(dest, page_buffer, PAGE_SIZE);
 }
 
 void put_page(const void *src) {
+    if (page_missing() || !src) {
+        return;
+    }
     std::memmove(page_buffer, src, PAGE_SIZE);
 }
 
 int16_t print_page(void) {
+    if (page_missing()) {
+        return last_error = PAGE_REFUSED;
+    }
     last_error = 0;
     const int16_t sent = send_page();
     const int16_t ended = end_of_job(printer_end_job(printer_port));

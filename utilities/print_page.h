@@ -22,7 +22,13 @@ extern "C" {
 /* The page's sizes, PAGE_COLUMNS, PAGE_LINES, PAGE_TEXT_SIZE and PAGE_SIZE, come with
  * `page_buffer` from windows/window_core.h. */
 enum {
-    PAGE_NO_MEMORY = 1 /* `page_print_at` could not get its work buffer */
+    PAGE_NO_MEMORY = 1, /* `page_print_at` could not get its work buffer */
+    /* Before `init_window` has made `page_buffer` (and after `end_window`) every function
+     * here that returns a result is refused with it, and the others do nothing; so is a
+     * null format or buffer. A null name fails as the file functions fail it, with
+     * DOS_PATH_NOT_FOUND (3). Nothing is drawn, read, written or printed. DOS's number for
+     * an invalid function, as for a negative record number. */
+    PAGE_REFUSED = 1
 };
 
 /* A box from column `left`, line `top` to column `right`, line `bottom`: the frame of

@@ -47,7 +47,7 @@ int16_t play_note(int16_t octave, int16_t semitone, int16_t length);
  *     third   2.5    2.5 / s    2.5         2.5        2.5 / s
  *
  * The type is told by its first two bytes. Any other type sounds the root and four times the
- * root only. A tone above 65535 Hz is silent. Returns 0. */
+ * root only (a null type is one of them). A tone above 65535 Hz is silent. Returns 0. */
 int16_t play_chord(int16_t root, int16_t length, const char *type);
 
 /* Plays the music file `name` (opened for reading and writing, so a read-only file is
@@ -55,7 +55,8 @@ int16_t play_chord(int16_t root, int16_t length, const char *type);
  * in force. Returns 0 at the end of the file (also when it ends inside an event's kind);
  * the key code of a key pressed meanwhile, read after the event it came in and so taken from
  * the keyboard queue; or `last_error` when the file cannot be opened, lacks its tempo or
- * ends inside an event's body (-1 then, after the whole events before it were played). */
+ * ends inside an event's body (-1 then, after the whole events before it were played). A
+ * null name names no file: DOS_PATH_NOT_FOUND (3), nothing played. */
 int16_t play_music_file(int16_t piece_tempo, const char *name);
 
 #ifdef __cplusplus

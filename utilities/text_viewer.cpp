@@ -2,6 +2,7 @@
 // page deep inside a large file costs what the first one does.
 #include "utilities/text_viewer.h"
 
+#include "platform/dos/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
@@ -242,6 +243,12 @@ int16_t run(viewer &v) {
 } // namespace
 
 int16_t view_file_from(const char *name, int16_t mode, int32_t page_start) {
+    if (!text_buffer) {
+        return VIEW_NOT_STARTED;
+    }
+    if (!name) {
+        return last_error = DOS_PATH_NOT_FOUND;
+    }
     con_text_info window{};
     con_get_text_info(&window);
     const int width = window.right - window.left + 1;

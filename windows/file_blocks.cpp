@@ -40,12 +40,18 @@ int16_t abandon_copy(dos_stream *failed, dos_stream *source, dos_stream *destina
 extern "C" {
 
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     block_transfer transfer;
     transfer.read(transfer.open_at(name, offset), buffer, length);
     return transfer.result();
 }
 
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     block_transfer transfer;
     transfer.write(transfer.open_at(name, offset), buffer, length);
     return transfer.result();
@@ -54,6 +60,9 @@ int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_
 // Both files are opened before either is positioned.
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
                    int32_t destination_offset, uint16_t length) {
+    if (!buffer) {
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     block_transfer transfer;
     dos_stream *from = transfer.open(source);
     dos_stream *to = transfer.open(destination);
@@ -65,6 +74,9 @@ int16_t copy_block(void *buffer, const char *source, int32_t source_offset, cons
 }
 
 int16_t copy_file(const char *source, const char *destination) {
+    if (!screen_work) { // the copy goes through it; there is none before init_window
+        return last_error = DOS_INVALID_FUNCTION;
+    }
     // Opening the destination truncates it: a copy onto its own source would destroy it.
     if (dos_same_file(source, destination)) {
         last_error = DOS_ACCESS_DENIED;

@@ -290,7 +290,7 @@ int16_t check_stream(struct dos_stream *stream) {
 }
 
 void swap_path_exchange(char *path, int16_t selector) {
-    if (selector < 0 || selector > 2) {
+    if (selector < 0 || selector > 2 || !path || !win_path) {
         return;
     }
     char *work = static_cast<char *>(dos_alloc(257));
@@ -305,6 +305,9 @@ void swap_path_exchange(char *path, int16_t selector) {
 }
 
 int16_t clear_page(void) {
+    if (!page_buffer) {
+        return 1;
+    }
     std::memset(page_buffer, ' ', PAGE_TEXT_SIZE);
     page_buffer[PAGE_TEXT_SIZE] = '\0';
     return 0;

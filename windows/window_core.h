@@ -97,7 +97,9 @@ void critical_error_handler(int code);
 int16_t check_stream(struct dos_stream *stream);
 
 /* Block I/O on named files that must exist and be writable ("r+b"). Return 0 or
- * `last_error`; a read that ends early stores the bytes present and returns -1. */
+ * `last_error`; a read that ends early stores the bytes present and returns -1. A null
+ * buffer is refused with DOS_INVALID_FUNCTION (1), a null name with DOS_PATH_NOT_FOUND (3),
+ * before any file is opened. */
 int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
@@ -110,13 +112,16 @@ int16_t copy_block(void *buffer, const char *source, int32_t source_offset, cons
  *   "C:\X.BIN" and "SUB\..\X.BIN", a hard link), gives DOS_ACCESS_DENIED (5) with the
  *   file untouched; so do a read-only destination and a directory;
  * - a source longer than a 32-bit length counts (over 2 GiB - 1 bytes) gives
- *   DOS_FILE_TOO_LARGE (223) before the destination is opened, which stays as it was. */
+ *   DOS_FILE_TOO_LARGE (223) before the destination is opened, which stays as it was;
+ * - before `init_window` (no screen work buffer to copy through) it gives
+ *   DOS_INVALID_FUNCTION (1), and a null name DOS_PATH_NOT_FOUND (3), both touching nothing. */
 int16_t copy_file(const char *source, const char *destination);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
- * with the string in `path` (a buffer of at least 255 bytes). */
+ * with the string in `path` (a buffer of at least 255 bytes). Nothing for a null `path` or
+ * before `init_window`. */
 void swap_path_exchange(char *path, int16_t selector);
-/* Blanks the print page. */
+/* Blanks the print page; 1, and nothing done, before `init_window`. */
 int16_t clear_page(void);
 
 #ifdef __cplusplus

@@ -150,6 +150,9 @@ int16_t clear_window(int16_t ch) {
 // The text is formatted into `screen_work`, which holds at most 4055 characters and the
 // terminating 0; a longer text is cut there.
 int16_t print_at(int16_t x, int16_t y, const char *format, ...) {
+    if (!format || !screen_work) { // before init_window there is no buffer to format into
+        return 1;
+    }
     va_list args;
     va_start(args, format);
     const int formatted =

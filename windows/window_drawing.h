@@ -21,7 +21,8 @@ int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int1
 int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1, int16_t y2);
 /* Fills the interior of the current text window (inside a one-cell frame) with `ch`. */
 int16_t clear_window(int16_t ch);
-/* Prints at column x, row y of the current text window in the text attribute. */
+/* Prints at column x, row y of the current text window in the text attribute. Returns 0;
+ * 1, printing nothing, for a null format or before `init_window`. */
 int16_t print_at(int16_t x, int16_t y, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 int16_t move_cursor(int16_t x, int16_t y);

@@ -1,6 +1,8 @@
 // Files that must not outlive the program. The table is fixed in size and written so that
-// a signal handler may walk it at any moment: an entry's path is complete before the entry
-// is marked as used.
+// a signal handler may walk it at any moment: an entry is complete before it is marked as
+// used. Each entry holds a descriptor of the file's directory, opened beneath the drive's
+// root when the file is registered, and the file is removed through it: a link that a
+// racing process puts in the directory's place meanwhile leads the removal nowhere else.
 #include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -20,7 +23,9 @@ constexpr size_t path_size = 4096;
 
 struct abort_file {
     volatile sig_atomic_t used;
-    char path[path_size];
+    char path[path_size]; // the host path, by which the program names the file again
+    int directory;        // an O_PATH descriptor of the directory that holds it
+    const char *name;     // its last component, inside `path`
 };
 
 std::array<abort_file, table_size> abort_files;
@@ -39,7 +44,7 @@ void remove_abort_files() noexcept {
     end_running_command(); // it could still write into the files
     for (abort_file &file : abort_files) {
         if (file.used) {
-            ::unlink(file.path);
+            ::unlinkat(file.directory, file.name, 0);
         }
     }
 }
@@ -62,7 +67,12 @@ void dos_remove_on_abort(const char *path) {
     }
     for (abort_file &entry : abort_files) {
         if (!entry.used) {
+            entry.directory = platform::dos::open_directory_of(file);
+            if (entry.directory < 0) {
+                return;
+            }
             std::memcpy(entry.path, file.path.c_str(), file.path.size() + 1);
+            entry.name = std::strrchr(entry.path, '/') + 1;
             std::atomic_signal_fence(std::memory_order_seq_cst);
             entry.used = 1;
             return;
@@ -78,6 +88,8 @@ void dos_forget_on_abort(const char *path) {
     for (abort_file &entry : abort_files) {
         if (entry.used && same_file(entry, file.path)) {
             entry.used = 0;
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+            ::close(entry.directory);
         }
     }
 }

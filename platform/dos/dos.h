@@ -15,6 +15,12 @@
 extern "C" {
 #endif
 
+/* A null pointer where a path is expected names no file: the call fails with
+ * DOS_PATH_NOT_FOUND (a command line: -1), as it fails for any other missing path. A null
+ * stream fails with DOS_INVALID_HANDLE, any other null pointer (a buffer, a record, a place
+ * for a result) with DOS_INVALID_FUNCTION, before anything is done; a function without a
+ * result then does nothing, `dos_user_file` returns null, `dos_feof` 0. */
+
 /* DOS error numbers. */
 enum {
     DOS_OK = 0,
@@ -96,6 +102,10 @@ int dos_delete(const char *path);
 int dos_delete_inside(const char *path, const char *directory);
 /* Non-zero when the name exists (a directory counts). */
 int dos_exists(const char *path);
+/* Non-zero when a program that followed the path on the host, as far as it exists, would
+ * pass through (or end in) a host link that leads out of its drive or nowhere: what it made
+ * there would lie off the drive. Names are matched without regard to case. */
+int dos_leads_off_drive(const char *dos_path);
 /* Non-zero when both names exist and are one file (the same device and inode), however
  * they are spelt: "X.BIN", "x.bin", "C:\X.BIN", "SUB\..\X.BIN", a hard link. */
 int dos_same_file(const char *first, const char *second);
@@ -168,6 +178,15 @@ void dos_set_critical_handler(dos_critical_handler handler);
  * status, or -1 when COMSPEC is missing or empty, the line is too long or the interpreter
  * cannot be started. */
 int dos_run_command(const char *line);
+/* Runs a command line as `dos_run_command` does, but with its standard output read line by
+ * line: `take` gets each line without its line feed. The command gets no terminal and no
+ * standard input or error; the screen stays as it is. Returns as `dos_run_command`. */
+typedef void (*dos_line_taker)(const char *line, void *context);
+int dos_command_lines(const char *line, dos_line_taker take, void *context);
+/* Non-zero when the kernel keeps the programs those commands run from writing anywhere but
+ * beneath the mapped drives, /dev/null and the terminal (Landlock); 0 on a kernel without
+ * it, where they write wherever the host lets them. */
+int dos_commands_confined(void);
 
 /* Waits a number of milliseconds. */
 void dos_delay(unsigned milliseconds);
@@ -178,8 +197,8 @@ __attribute__((noreturn)) void dos_exit(int status);
 /* Host terms, for what a program tells the user's shell once its screen is gone. */
 
 /* A line for the user's shell: written to standard error, in the order given, when the
- * program ends through `dos_exit`, after the terminal is restored. Control bytes in it show
- * as "?". */
+ * program ends through `dos_exit`, after the terminal is restored. Control bytes in it (C0,
+ * DEL and C1, also C1 in UTF-8) show as "?". */
 void dos_say_at_exit(const char *line);
 /* The host path of a DOS path ("C:\TC" is "/home/u/dos/TC"), components that do not exist
  * yet named as they would be made. 0, or a DOS error number: DOS_INVALID_DRIVE for a drive

@@ -236,6 +236,61 @@ int spawn_and_wait(const char *interpreter, const char *line) {
     return status;
 }
 
+// Starts the interpreter with its standard output on `output` and nothing else of the
+// program's: standard input and error /dev/null, no terminal; the child's number or -1.
+pid_t start_quiet_command(const char *interpreter, const char *line, int output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string directory = platform::dos::current_host_directory();
+    if (!directory.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    }
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char switch_c[] = "/c";
+    std::string program = absolute(interpreter);
+    std::string command(line);
+    char *argv[] = {program.data(), switch_c, command.data(), nullptr};
+    pid_t child = 0;
+    const int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? child : -1;
+}
+
+// Hands every line read from `input` to `take`, the last one also without a line feed.
+void take_lines(int input, dos_line_taker take, void *context) {
+    std::string pending;
+    char chunk[4096];
+    while (true) {
+        const ssize_t got = ::read(input, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        pending.append(chunk, static_cast<size_t>(got));
+        for (size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            take(pending.substr(0, end).c_str(), context);
+            pending.erase(0, end + 1);
+        }
+    }
+    if (!pending.empty()) {
+        take(pending.c_str(), context);
+    }
+}
+
+int exit_status_of(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 } // namespace
 
 namespace platform {
@@ -262,7 +317,8 @@ extern "C" {
 int dos_run_command(const char *line) {
     platform::check_settings(); // the drives mapped, COMSPEC set as at boot
     const char *interpreter = std::getenv("COMSPEC");
-    if (!interpreter || interpreter[0] == '\0' || std::strlen(line) > longest_command_line) {
+    if (!line || !interpreter || interpreter[0] == '\0' ||
+        std::strlen(line) > longest_command_line) {
         return -1;
     }
     // Not shown first: the front end paints only when the program waits for a key or the
@@ -280,6 +336,27 @@ int dos_run_command(const char *line) {
     }
     front.take_back();
     return status;
+}
+
+int dos_command_lines(const char *line, dos_line_taker take, void *context) {
+    const char *interpreter = std::getenv("COMSPEC");
+    if (!line || !take || !interpreter || interpreter[0] == '\0' ||
+        std::strlen(line) > longest_command_line) {
+        return -1;
+    }
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    std::fflush(nullptr);
+    platform::dos::settle_streams();
+    const pid_t child = start_quiet_command(interpreter, line, output[1]);
+    ::close(output[1]);
+    if (child > 0) {
+        take_lines(output[0], take, context);
+    }
+    ::close(output[0]);
+    return child > 0 ? exit_status_of(child) : -1;
 }
 
 } // extern "C"

@@ -331,6 +331,31 @@ dos_disk_space dos_figures(uint64_t free_bytes, uint64_t block_size) {
     return {static_cast<uint32_t>(clusters), sectors, sector};
 }
 
+// Walks the part of the path that exists, as another program would follow it on the host.
+bool leads_off_drive(std::string_view dos_path) {
+    const parsed_path parsed = parse(dos_path);
+    const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
+    if (root.empty()) {
+        return false;
+    }
+    std::string path = root;
+    for (const std::string &component : parsed.components) {
+        const std::string name = match_in_directory(path, component);
+        if (name.empty()) {
+            return false; // the rest is made new, inside the directory reached so far
+        }
+        path = joined(path, name);
+        if (is_link(path)) {
+            const std::optional<std::string> target = canonical(path);
+            if (!target || (*target != root && !lies_inside(root, *target))) {
+                return true;
+            }
+            path = *target;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::string upper_case(std::string_view text) {
@@ -383,6 +408,11 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
         }
     }
     return confine_to_drive(parsed.drive, root, path, exists);
+}
+
+host_path resolve(const char *dos_path, bool create_parents) {
+    return dos_path ? resolve(std::string_view(dos_path), create_parents)
+                    : unresolved(DOS_PATH_NOT_FOUND);
 }
 
 bool lies_inside(const std::string &directory, const std::string &path) {
@@ -509,6 +539,9 @@ int dos_current_drive(void) {
 }
 
 int dos_current_directory(char *buffer, int size) {
+    if (!buffer) {
+        return platform::dos::fail(DOS_INVALID_FUNCTION);
+    }
     const auto &map = platform::dos::state().map;
     std::string text = std::string(1, static_cast<char>('A' + map.current)) + ":\\";
     const auto &components = map.drives[static_cast<size_t>(map.current)].current;
@@ -525,8 +558,15 @@ int dos_current_directory(char *buffer, int size) {
     return 0;
 }
 
+int dos_leads_off_drive(const char *dos_path) {
+    return dos_path && platform::dos::leads_off_drive(dos_path) ? 1 : 0;
+}
+
 int dos_free_space(int drive, struct dos_disk_space *space) {
     using namespace platform::dos;
+    if (!space) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     if (const int fault = injected_fault(dos_call::free_space)) {
         return fail_host(dos_call::free_space, fault);
     }

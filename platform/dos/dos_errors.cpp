@@ -43,6 +43,7 @@ constexpr errno_mapping error_table[] = {
     {ENOTDIR, DOS_PATH_NOT_FOUND},
     {ENAMETOOLONG, DOS_PATH_NOT_FOUND},
     {ELOOP, DOS_PATH_NOT_FOUND},
+    {EXDEV, DOS_PATH_NOT_FOUND}, // a path that would lead out of its drive
     {EMFILE, DOS_TOO_MANY_FILES},
     {ENFILE, DOS_TOO_MANY_FILES},
     {EACCES, DOS_ACCESS_DENIED},

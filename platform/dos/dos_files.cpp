@@ -7,7 +7,10 @@
 //
 // DOS knows no links (resolve keeps them from leading out of a drive): a file that is
 // made or emptied replaces a link in its place instead of writing through it, and a
-// deletion removes a link, never what it names.
+// deletion removes a link, never what it names. Every open, deletion and change of
+// attributes works beneath a descriptor of the drive's root (see dos_beneath.cpp), so that a
+// link a racing process swaps into the path after `resolve` fails the call instead of
+// leading it off the drive.
 //
 // A stream on a file keeps a buffer of 128 KiB, so that the small blocks the library moves
 // (the 4000 bytes of a copy, a 4056-byte record) cost no system call each. The buffer holds
@@ -33,6 +36,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 #include <unistd.h>
 #include <utility>
 
@@ -99,11 +103,18 @@ int refusal_to_create(const host_path &file) {
 // A file that is made or emptied never is written through a link: a link in its place
 // (one that stays on the drive; others are refused) is replaced by the new file, and what
 // it named stays as it was.
-void replace_link(const std::string &path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        ::unlink(path.c_str());
+void replace_link(const host_path &file) {
+    const int directory = platform::dos::open_directory_of(file);
+    if (directory < 0) {
+        return;
     }
+    const std::string name(last_name(file.path));
+    struct stat info {};
+    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode)) {
+        ::unlinkat(directory, name.c_str(), 0);
+    }
+    ::close(directory);
 }
 
 // Opens a DOS path on the host; returns the descriptor, or -1 with the error recorded.
@@ -128,8 +139,7 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
             fail(refusal);
             return -1;
         }
-        replace_link(file.path);
-        flags |= O_NOFOLLOW;
+        replace_link(file);
     }
     if ((flags & O_ACCMODE) != O_RDONLY) {
         if (const int refusal = refusal_to_write(file.path)) {
@@ -145,7 +155,7 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
     // Non-blocking, so that a FIFO put in the file's place meanwhile cannot hold the open;
     // the check after it catches that FIFO.
     const int fd =
-        ::open(file.path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, new_file_permissions);
+        platform::dos::open_resolved(file, flags | O_NOCTTY | O_NONBLOCK, new_file_permissions);
     if (fd < 0) {
         fail_host(kind, errno);
         return -1;
@@ -168,10 +178,14 @@ int delete_host(const host_path &file) {
     if (const int refusal = refusal_to_write(file.path)) {
         return fail(refusal);
     }
-    if (::unlink(file.path.c_str()) != 0) {
+    const int directory = platform::dos::open_directory_of(file);
+    if (directory < 0) {
         return fail_host(dos_call::remove, errno);
     }
-    return 0;
+    const int removed = ::unlinkat(directory, std::string(last_name(file.path)).c_str(), 0);
+    const int error = errno;
+    ::close(directory);
+    return removed == 0 ? 0 : fail_host(dos_call::remove, error);
 }
 
 // Reads up to `count` bytes; the number read, or -1 on an error (recorded).
@@ -398,7 +412,7 @@ void settle_streams() {
 extern "C" {
 
 dos_stream *dos_fopen(const char *path, const char *mode) {
-    const int flags = open_flags_for_mode(mode);
+    const int flags = mode ? open_flags_for_mode(mode) : -1;
     if (flags < 0) {
         fail(DOS_INVALID_ACCESS);
         return nullptr;
@@ -420,6 +434,9 @@ dos_stream *dos_fopen(const char *path, const char *mode) {
 }
 
 int dos_fseek(dos_stream *stream, int32_t offset) {
+    if (!stream) {
+        return fail(DOS_INVALID_HANDLE);
+    }
     if (const int fault = injected_fault(dos_call::seek)) {
         return fail_host(dos_call::seek, fault);
     }
@@ -437,6 +454,10 @@ int dos_fseek(dos_stream *stream, int32_t offset) {
 }
 
 size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (!stream || !buffer) {
+        fail(stream ? DOS_INVALID_FUNCTION : DOS_INVALID_HANDLE);
+        return 0;
+    }
     if (!transfer_allowed(dos_call::read, size, count)) {
         return 0;
     }
@@ -447,6 +468,10 @@ size_t dos_fread(void *buffer, size_t size, size_t count, dos_stream *stream) {
 }
 
 size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *stream) {
+    if (!stream || !buffer) {
+        fail(stream ? DOS_INVALID_FUNCTION : DOS_INVALID_HANDLE);
+        return 0;
+    }
     if (!transfer_allowed(dos_call::write, size, count)) {
         return 0;
     }
@@ -458,12 +483,15 @@ size_t dos_fwrite(const void *buffer, size_t size, size_t count, dos_stream *str
 }
 
 int dos_feof(dos_stream *stream) {
-    return stream->at_end ? 1 : 0;
+    return stream && stream->at_end ? 1 : 0;
 }
 
 // The written bytes go to the file first; a write that failed is the result before a
 // close that failed.
 int dos_fclose(dos_stream *stream) {
+    if (!stream) {
+        return fail(DOS_INVALID_HANDLE);
+    }
     int unwritten = stream->lost_write;
     if (!write_out(stream) && unwritten == 0) {
         unwritten = dos_last_error();
@@ -476,8 +504,8 @@ int dos_fclose(dos_stream *stream) {
 
 int dos_open(const char *path, int access, int *handle) {
     const int flags = open_flags_for_access(access);
-    if (flags < 0) {
-        return fail(DOS_INVALID_ACCESS);
+    if (flags < 0 || !handle) {
+        return fail(handle ? DOS_INVALID_ACCESS : DOS_INVALID_FUNCTION);
     }
     const int fd = open_host(dos_call::open, path, flags);
     if (fd < 0) {
@@ -488,6 +516,9 @@ int dos_open(const char *path, int access, int *handle) {
 }
 
 int dos_read(int handle, void *buffer, unsigned count, unsigned *transferred) {
+    if (!transferred || (!buffer && count > 0)) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     *transferred = 0;
     if (const int fault = injected_fault(dos_call::read)) {
         return fail_host(dos_call::read, fault);
@@ -517,6 +548,10 @@ int32_t dos_file_length(int handle) {
 }
 
 int32_t dos_stream_length(dos_stream *stream) {
+    if (!stream) {
+        fail(DOS_INVALID_HANDLE);
+        return -1;
+    }
     if (!write_out(stream)) {
         return -1;
     }
@@ -617,10 +652,17 @@ int dos_set_attributes(const char *path, int attributes) {
     constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
     const mode_t mode = (attributes & DOS_ATTR_READ_ONLY) != 0 ? info.st_mode & ~write_bits
                                                                : info.st_mode | S_IWUSR;
-    if (::chmod(file.path.c_str(), mode & 07777) != 0) {
+    // Through a descriptor opened beneath the drive's root, so that a link put on the way
+    // meanwhile changes nothing elsewhere; its /proc name reaches exactly that file.
+    const int fd = platform::dos::open_resolved(file, O_PATH);
+    if (fd < 0) {
         return fail_host(dos_call::stat, errno);
     }
-    return 0;
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    const int changed = ::chmod(opened.c_str(), mode & 07777);
+    const int error = errno;
+    ::close(fd);
+    return changed == 0 ? 0 : fail_host(dos_call::stat, error);
 }
 
 } // extern "C"

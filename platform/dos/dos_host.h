@@ -5,6 +5,8 @@
 
 #include "platform/dos/dos_testing.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,19 @@ struct host_path {
 // later call passes through a link to reach it. A path that holds a control byte fails
 // with DOS_PATH_NOT_FOUND.
 host_path resolve(std::string_view dos_path, bool create_parents = false);
+// As above; a null path names nothing and fails with DOS_PATH_NOT_FOUND.
+host_path resolve(const char *dos_path, bool create_parents = false);
+
+// Opens `path`, a real host path on `drive` (as `resolve` names a directory), beneath the
+// drive's root: a link anywhere on the way, one a racing process put there too, fails the
+// open (ELOOP or EXDEV) instead of leading it anywhere. The descriptor, or -1 and errno.
+int open_beneath(int drive, const std::string &path, int flags, mode_t mode = 0);
+// Opens a resolved file beneath its drive's root: when its last name is a link that stays
+// on the drive, the file the link names, by its real path.
+int open_resolved(const host_path &file, int flags, mode_t mode = 0);
+// An O_PATH descriptor of the directory that holds the resolved file's last name, opened
+// beneath the drive's root, for the *at calls on that name; -1 and errno.
+int open_directory_of(const host_path &file);
 
 // Whether `path` (a real host path) lies strictly inside the host directory `directory`.
 bool lies_inside(const std::string &directory, const std::string &path);
@@ -83,6 +98,11 @@ std::string dos_path_of(const std::string &host);
 // Maps the last free drive letter (Z first) to a canonical host directory; the letter, or
 // 0 when every letter is taken.
 char map_free_drive(const std::string &directory);
+
+// Puts this process, and every program it starts from now on, under the kernel's Landlock
+// ruleset that allows writing only beneath the mapped drives, /dev/null and the terminal.
+// False, with nothing changed, when the kernel has no Landlock.
+bool confine_writes_to_drives();
 
 // Puts what the open streams hold into their files, as a child process must find them: the
 // written bytes in, the bytes read ahead given back. A write that fails here fails the

@@ -105,6 +105,9 @@ std::string program_on_path(const std::string &name) {
 extern "C" {
 
 int dos_host_path(const char *dos_path, char *buffer, size_t size) {
+    if (!buffer) {
+        return DOS_INVALID_FUNCTION;
+    }
     const host_path resolved = resolve(dos_path, true);
     if (resolved.error != 0) {
         copy_whole("", buffer, size);
@@ -114,7 +117,8 @@ int dos_host_path(const char *dos_path, char *buffer, size_t size) {
 }
 
 int dos_drive_hint(char letter, char *buffer, size_t size) {
-    if (!std::isalpha(static_cast<unsigned char>(letter)) || !drive_root(letter).empty()) {
+    if (!buffer || !std::isalpha(static_cast<unsigned char>(letter)) ||
+        !drive_root(letter).empty()) {
         return 0;
     }
     const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -137,6 +141,9 @@ int dos_program_on_path(const char *name, char *buffer, size_t size) {
 char *dos_user_file(const char *argument) {
     // Every result stays where it is while later ones are added.
     static std::deque<std::string> results;
+    if (!argument) {
+        return nullptr;
+    }
     const std::string typed(argument);
     results.push_back(names_an_existing_file(typed) ? reach_host_file(typed) : typed);
     return results.back().data();

@@ -35,13 +35,16 @@ bool same_file(const struct stat &a, const struct stat &b) {
 extern "C" {
 
 int dos_lock_file(const char *path, int *lock) {
+    if (!lock) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     const platform::dos::host_path file = platform::dos::resolve(path);
     if (file.error != 0) {
         return fail(file.error);
     }
     for (int attempt = 0; attempt < attempts; ++attempt) {
         const int fd =
-            ::open(file.path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+            platform::dos::open_resolved(file, O_RDONLY | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
         if (fd < 0) {
             return fail_host(dos_call::open, errno);
         }

@@ -4,6 +4,7 @@
 #include "platform/dos/dos_testing.h"
 
 #include "platform/pc/front_end.h"
+#include "platform/pc/quoted_text.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,13 +43,9 @@ void dos_delay(unsigned milliseconds) {
 // A line may quote names from files and from the host; a control byte among them would
 // drive the terminal, so it is shown as "?".
 void dos_say_at_exit(const char *line) {
-    std::string shown(line);
-    for (char &c : shown) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
-        }
+    if (line) {
+        exit_lines().push_back(platform::quoted_for_terminal(line));
     }
-    exit_lines().push_back(shown);
 }
 
 // The lines come after the terminal is restored, so that they stand on lines of their own

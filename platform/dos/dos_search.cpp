@@ -16,8 +16,10 @@
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -115,9 +117,18 @@ int find_after(dos_find *record, const std::string &after) {
     if (const int fault = injected_fault(dos_call::find)) {
         return fail_host(dos_call::find, fault);
     }
+    // Opened beneath the drive's root, so that a link put in the directory's place since
+    // find-first lists nothing elsewhere.
     const std::string directory = record->directory;
-    DIR *listing = directory.empty() ? nullptr : ::opendir(directory.c_str());
+    const int opened =
+        directory.empty()
+            ? -1
+            : platform::dos::open_beneath(record->search_drive, directory, O_RDONLY | O_DIRECTORY);
+    DIR *listing = opened >= 0 ? ::fdopendir(opened) : nullptr;
     if (!listing) {
+        if (opened >= 0) {
+            ::close(opened);
+        }
         return fail(DOS_NO_MORE_FILES);
     }
     dos_template wanted{};
@@ -133,7 +144,8 @@ int find_after(dos_find *record, const std::string &after) {
         }
         struct stat info {};
         const std::string path = directory + "/" + std::string(host);
-        if (!stays_on_drive(record->search_drive, path) || ::stat(path.c_str(), &info) != 0) {
+        if (!stays_on_drive(record->search_drive, path) ||
+            ::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0) {
             continue;
         }
         const uint8_t attributes = attributes_of(host, info);
@@ -159,7 +171,13 @@ int find_after(dos_find *record, const std::string &after) {
 extern "C" {
 
 int dos_find_first(const char *pattern, int attributes, struct dos_find *record) {
+    if (!record) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     *record = dos_find{};
+    if (!pattern) {
+        return fail(DOS_PATH_NOT_FOUND);
+    }
     const std::string_view text(pattern);
     const size_t split = text.find_last_of("\\/:");
     const std::string_view name = split == std::string_view::npos ? text : text.substr(split + 1);
@@ -183,11 +201,16 @@ int dos_find_first(const char *pattern, int attributes, struct dos_find *record)
 }
 
 int dos_find_next(struct dos_find *record) {
+    if (!record) {
+        return fail(DOS_INVALID_FUNCTION);
+    }
     return find_after(record, record->name);
 }
 
 void dos_find_close(struct dos_find *record) {
-    record->directory[0] = '\0';
+    if (record) {
+        record->directory[0] = '\0';
+    }
 }
 
 } // extern "C"

@@ -37,6 +37,13 @@ enum class dos_call { open, read, write, seek, close, create, remove, stat, find
 void inject_fault(dos_call kind, int nth, int host_errno);
 void clear_faults();
 
+// Opens beneath a drive's root walk directory by directory, as on a kernel without openat2
+// (true), or use openat2 again (false).
+void walk_without_openat2(bool walk);
+
+// `dos_commands_confined` answers as on a kernel without Landlock (true), or truly again.
+void pretend_no_landlock(bool pretend);
+
 // The lines `dos_say_at_exit` has gathered for standard error, and a fresh start of them.
 const std::vector<std::string> &lines_said_at_exit();
 void forget_lines_said_at_exit();

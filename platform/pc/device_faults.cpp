@@ -1,5 +1,7 @@
 #include "platform/pc/device_faults.h"
 
+#include "platform/pc/quoted_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -13,23 +15,6 @@ namespace {
 std::vector<std::string> &kept() {
     static std::vector<std::string> &lines = *new std::vector<std::string>;
     return lines;
-}
-
-// A line quotes names from settings and from the host; a control byte among them (C0, DEL,
-// or C1 in UTF-8) would drive the terminal, so it is shown as "?".
-std::string shown(const std::string &line) {
-    std::string out;
-    for (size_t at = 0; at < line.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(line[at]);
-        const bool c1 = byte == 0xc2 && at + 1 < line.size() &&
-                        static_cast<unsigned char>(line[at + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(line[at + 1]) <= 0x9f;
-        if (c1) {
-            ++at;
-        }
-        out += byte < 0x20 || byte == 0x7f || c1 ? '?' : line[at];
-    }
-    return out;
 }
 
 } // namespace
@@ -47,7 +32,8 @@ std::vector<std::string> take_device_faults() {
 
 void tell_device_faults() {
     for (const std::string &line : take_device_faults()) {
-        std::fprintf(stderr, "%s\n", shown(line).c_str());
+        // A line quotes names from settings and from the host: its controls show as "?".
+        std::fprintf(stderr, "%s\n", quoted_for_terminal(line).c_str());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/pc/settings.h"
 
+#include "platform/pc/quoted_text.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,7 +27,8 @@ std::string next_entry(std::string_view &text) {
 
 void end_if_unable_to_start(const std::string &why) {
     if (!why.empty()) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                     quoted_for_terminal(why).c_str());
         std::exit(1);
     }
 }

@@ -17,7 +17,8 @@ constexpr char setting_separator = ';';
 std::string next_entry(std::string_view &text);
 
 // A setting that cannot be followed ends the program with status 1 and `why` on standard
-// error, before it touches a file or the screen. An empty `why` goes on.
+// error, before it touches a file or the screen, its controls shown as "?" (the setting's
+// value is quoted in it). An empty `why` goes on.
 void end_if_unable_to_start(const std::string &why);
 
 } // namespace platform

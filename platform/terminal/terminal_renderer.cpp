@@ -342,6 +342,10 @@ void terminal_renderer::set_attribute(int attribute, std::string &out) {
             add(blinks(pc) ? 5 : 25);
         }
         if (foreground_parameter(previous) != foreground_parameter(pc)) {
+            // The Linux console shows 90-97 as bold too, and bold stays through 30-37.
+            if ((previous & 8) && !(pc & 8)) {
+                add(22);
+            }
             add(foreground_parameter(pc));
         }
         if (background_parameter(previous) != background_parameter(pc)) {

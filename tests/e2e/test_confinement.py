@@ -115,18 +115,67 @@ class confinement_test(unittest.TestCase):
                 self.assertTrue(os.path.exists(os.path.join(self.package, "QMAIN.ZIP")))
                 self.assert_outside_untouched()
 
-    def test_an_archive_holding_a_link_out_of_the_drive_unpacks_nothing_through_it(self):
-        os.rmdir(self.host("TC", "INCLUDE"))
+    def link_archive(self, archive, name, target):
+        """`archive` in the package, holding only a link `name` to `target`, as "zip -y"
+        stores it."""
         staging = os.path.join(self.root, "staging")
-        os.makedirs(staging)
-        os.symlink(self.outside, os.path.join(staging, "INCLUDE"))
-        subprocess.run(["zip", "-q", "-y", os.path.join(self.package, "LINKS.ZIP"), "INCLUDE"],
+        os.makedirs(staging, exist_ok=True)
+        os.symlink(target, os.path.join(staging, name))
+        subprocess.run(["zip", "-q", "-y", os.path.join(self.package, archive), name],
                        cwd=staging, check=True)
-        self.write_script("QUARVEL 1.4", "###INMAIN\nLINKS.ZIP\n###INHEADER\nQHEAD.ZIP\n")
+
+    def member_archive(self, archive, member):
+        with zipfile.ZipFile(os.path.join(self.package, archive), "w") as made:
+            made.writestr(member, "a member of the package\n")
+
+    def test_archives_leading_off_the_drive_are_refused_before_anything_is_written(self):
+        """The two archive escapes and the link the user already had, each as the whole
+        installation; the outside tree hashed before and after."""
+        def link_then_member():
+            self.link_archive("A1.ZIP", "EVIL", os.path.join(self.outside, "DIR"))
+            self.member_archive("A2.ZIP", "EVIL/PWNED.TXT")
+            return "###INMAIN\nA1.ZIP\n###INMAIN\nA2.ZIP\n", "A1.ZIP", "EVIL", "is a link"
+
+        def link_over_a_directory():
+            os.rmdir(self.host("TC", "INCLUDE"))
+            self.link_archive("LINKS.ZIP", "INCLUDE", self.outside)
+            return ("###INMAIN\nLINKS.ZIP\n###INHEADER\nQHEAD.ZIP\n", "LINKS.ZIP", "INCLUDE",
+                    "is a link")
+
+        def users_own_link():
+            os.symlink(self.outside, self.host("TC", "DOCS"))
+            self.member_archive("DOCS.ZIP", "DOCS/README.TXT")
+            return ("###INMAIN\nDOCS.ZIP\n", "DOCS.ZIP", "DOCS/README.TXT",
+                    "would be written through a link that leads off the drive")
+
+        for plant in (link_then_member, link_over_a_directory, users_own_link):
+            with self.subTest(case=plant.__name__):
+                script, archive, member, why = plant()
+                self.write_script("QUARVEL 1.4", script)
+                session = self.to_main_screen(self.start())
+                self.through_dialog(session)
+                self.finish(session, "ERROR Install incomplete!")
+                said = "".join(session.text().split())
+                self.assertIn("".join(f'The script line "{archive}" was refused: its member '
+                                      f'"{member}" {why}'.split()), said)
+                self.assert_outside_untouched()
+                self.assertFalse(os.path.islink(self.host("TC", member.split("/")[0]))
+                                 and plant is not users_own_link, "the archive's link came")
+                for made in (self.host("TC", "DOCS"), self.host("TC", "EVIL")):
+                    if os.path.islink(made):
+                        os.remove(made)
+                if not os.path.exists(self.host("TC", "INCLUDE")):
+                    os.makedirs(self.host("TC", "INCLUDE"))
+
+    def test_a_link_that_stays_on_the_drive_is_unpacked_through(self):
+        os.makedirs(self.host("SHARED"))
+        os.symlink(os.path.join("..", "SHARED"), self.host("TC", "DOCS"))
+        self.member_archive("DOCS.ZIP", "DOCS/README.TXT")
+        self.write_script("QUARVEL 1.4", "###INMAIN\nDOCS.ZIP\n")
         session = self.to_main_screen(self.start())
         self.through_dialog(session)
-        self.finish(session, "ERROR Install incomplete!")
-        self.assertTrue(os.path.islink(self.host("TC", "INCLUDE")), "the archive's link came")
+        self.finish(session, "QUARVEL 1.4 is now Install.")
+        self.assertTrue(os.path.isfile(self.host("SHARED", "README.TXT")))
         self.assert_outside_untouched()
 
     def test_a_path_on_an_unmapped_drive_installs_nothing(self):

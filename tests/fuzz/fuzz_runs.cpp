@@ -178,6 +178,25 @@ extern "C" int dos_current_directory(char *buffer, int size) {
     std::snprintf(buffer, static_cast<size_t>(size), "C:\\QUARVEL");
     return 0;
 }
+// The kernel keeps the commands to the drives, and no path leads off them.
+extern "C" int dos_commands_confined(void) {
+    return 1;
+}
+extern "C" int dos_leads_off_drive(const char *) {
+    return 0;
+}
+
+// The listing of an archive before it is unpacked: "unzip -Z " + a DOS name; it lists
+// nothing, as for an archive that is not there.
+int fake_command_lines(const char *line, void (*)(const char *, void *), void *) {
+    require(fits_work_line(line), "listing longer than the work line");
+    constexpr std::string_view head = "unzip -Z ";
+    const std::string_view command(line);
+    require(command.substr(0, head.size()) == head && dos_name(command.substr(head.size())),
+            "not a listing of one archive");
+    return 9;
+}
+
 // unzip is on PATH; any other program is not, and PATH is told instead.
 extern "C" int dos_program_on_path(const char *name, char *buffer, size_t size) {
     const bool unzip = std::strcmp(name, "unzip") == 0;
@@ -186,7 +205,8 @@ extern "C" int dos_program_on_path(const char *name, char *buffer, size_t size) 
 }
 
 extern "C" run_services_table run_services = {fake_save_screen, fake_restore_screen,
-                                              fake_run_command, fake_delete_file, fake_find_file};
+                                              fake_run_command, fake_delete_file,
+                                              fake_find_file,   fake_command_lines};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > SCRIPT_SIZE_LIMIT) {

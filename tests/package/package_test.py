@@ -1,20 +1,26 @@
 """The library as its users get it: the build installed into a prefix of the test's own by
 README's own commands, the example project examples/hello built out of the tree against it
 (find_package, pkg-config and add_subdirectory) and run in tmux, the installed programs,
-and the two Debian packages, unpacked into a throwaway root and built against."""
+and the two Debian packages, unpacked into a throwaway root and built against: a program
+on them prints a page through a private cupsd and plays a note through an ALSA
+configuration of the test's own, and nothing built or packed links libcups or libasound."""
 
 import glob
 import os
 import re
 import shutil
 import subprocess
+import struct
 import sys
 import tempfile
 import unittest
 
+from private_cupsd import PrivateCupsd
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from sample_drive import lay_out_drive_c  # noqa: E402
 from tmux_session import TmuxSession  # noqa: E402
+from wav_measure import frequency  # noqa: E402
 
 BUILD = os.environ["TEXTWIN_BUILD"]
 SOURCE = os.environ["TEXTWIN_SOURCE"]
@@ -51,6 +57,15 @@ HELLO_TEXT = "Hello from a shadowed window"
 HELLO_COLUMN, HELLO_ROW = 12, 7
 HELLO_ATTRIBUTE = 0x1E  # yellow on blue
 
+# The program that uses the devices: its page and its note (C sharp, 200 ms).
+PRINT_AND_PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "print_and_play.c")
+PRINTED_LINE = b"A page printed from the package"
+NOTE_HERTZ, NOTE_SAMPLES = 554, 200 * 44100 // 1000
+
+# The host libraries loaded when a device is first used, and their Debian packages.
+DEVICE_LIBRARIES = {"libcups.so": ("libcups2", "libcups2-dev"),
+                    "libasound.so": ("libasound2", "libasound2-dev")}
+
 
 def run(argv, input="", **kwargs):
     """Runs a command with `input` as its standard input; its output goes into the failure
@@ -85,6 +100,24 @@ def readme_install_commands():
     install = commands.index(["cmake", "--install", "build", "--prefix", "~/.local"])
     assert build < install, "README builds everything before it installs"
     return [commands[build], commands[install]]
+
+
+def device_libraries_linked(program):
+    """Which of libcups and libasound the program links, as ldd tells it."""
+    linked = run(["ldd", program])
+    return sorted(library for library in DEVICE_LIBRARIES if library in linked)
+
+
+def device_libraries_opened(link_output):
+    """Which of libcups and libasound a link traced by the linker (-Wl,--trace) opened."""
+    return sorted(library.removesuffix(".so") for library in DEVICE_LIBRARIES
+                  if library.removesuffix(".so") in link_output)
+
+
+def sounding(samples):
+    """The samples from the first that is not 0 to the last."""
+    heard = [i for i, sample in enumerate(samples) if sample != 0]
+    return samples[heard[0]:heard[-1] + 1] if heard else ()
 
 
 def field(package, name):
@@ -135,10 +168,11 @@ class package_test(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(directory)), [])
 
     def build_with_cmake(self, project, *settings):
+        """Builds the project; the program and what the build wrote."""
         build = os.path.join(project, "build")
         run([CMAKE, "-S", project, "-B", build, *compilers(), *settings])
-        run([CMAKE, "--build", build, "-j", "2"])
-        return os.path.join(build, "hello")
+        output = run([CMAKE, "--build", build, "-j", "2"])
+        return os.path.join(build, "hello"), output
 
     # The installed tree.
 
@@ -152,7 +186,7 @@ class package_test(unittest.TestCase):
         for name in PRIVATE_HEADERS:
             self.assertFalse(os.path.exists(os.path.join(self.prefix, name)), name)
 
-    def test_every_installed_header_compiles_alone_as_c(self):
+    def test_every_installed_header_compiles_alone_as_c_without_cups_or_alsa(self):
         include = os.path.join(self.prefix, "include", "textwin")
         headers = sorted(glob.glob(os.path.join(include, "**", "*.h"), recursive=True))
         self.assertTrue(headers)
@@ -160,8 +194,10 @@ class package_test(unittest.TestCase):
         for header in headers:
             name = os.path.relpath(header, include)
             with self.subTest(header=name):
-                run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-I", include,
-                     "-x", "c", "-"], input=f'#include "{name}"\n')
+                # -H names every header the compiler reads.
+                read = run([compiler, "-std=c11", "-Wall", "-Werror", "-fsyntax-only", "-H",
+                            "-I", include, "-x", "c", "-"], input=f'#include "{name}"\n')
+                self.assertEqual(re.findall(r"\S+/(?:cups|alsa)/\S+", read), [])
 
     def test_pkg_config_names_the_archives_in_layers_and_no_mangled_name(self):
         with open(os.path.join(self.prefix, "lib", "pkgconfig", "textwin.pc")) as file:
@@ -201,7 +237,7 @@ class package_test(unittest.TestCase):
 
     def test_the_example_builds_with_find_package_and_runs(self):
         project = self.example_copy("find_package")
-        self.check_hello(self.build_with_cmake(project, f"-DCMAKE_PREFIX_PATH={self.prefix}"))
+        self.check_hello(self.build_with_cmake(project, f"-DCMAKE_PREFIX_PATH={self.prefix}")[0])
 
     def test_the_example_builds_with_pkg_config_and_runs(self):
         project = self.example_copy("pkg_config")
@@ -220,7 +256,7 @@ class package_test(unittest.TestCase):
         with open(lists, "w") as file:
             file.write(text.replace("find_package(textwin REQUIRED)",
                                     "add_subdirectory(textwin EXCLUDE_FROM_ALL)"))
-        self.check_hello(self.build_with_cmake(project))
+        self.check_hello(self.build_with_cmake(project)[0])
 
     # The installed programs.
 
@@ -284,39 +320,93 @@ class package_test(unittest.TestCase):
             for name in PRIVATE_HEADERS:
                 self.assertNotIn("usr/" + name, files)
 
-    def test_each_package_depends_on_what_it_needs_and_recommends_cups_and_alsa(self):
+    def unpacked_packages(self):
+        """Both packages unpacked into a throwaway root, once: its usr directory."""
+        if not hasattr(type(self), "debian_usr"):
+            root = self.scratch("debian_root")
+            for package in self.debian_packages().values():
+                run(["dpkg-deb", "-x", package, root])
+            type(self).debian_usr = os.path.join(root, "usr")
+        return type(self).debian_usr
+
+    def unpacked_pkg_config(self):
+        """The environment in which pkg-config finds the unpacked textwin.pc."""
+        pkgconfig = glob.glob(os.path.join(self.unpacked_packages(), "lib", "**", "textwin.pc"),
+                              recursive=True)
+        self.assertEqual(len(pkgconfig), 1, pkgconfig)
+        return dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pkgconfig[0]))
+
+    def test_each_package_recommends_cups_and_alsa_and_depends_on_neither(self):
         packages = self.debian_packages()
-        runtime = package_names(field(packages["textwin"], "Depends"))
-        self.assertLessEqual({"unzip", "libc6", "libstdc++6"}, runtime)
-        dev_depends = field(packages["textwin-dev"], "Depends")
+        self.assertLessEqual({"unzip", "libc6", "libstdc++6"},
+                             package_names(field(packages["textwin"], "Depends")))
         version = field(packages["textwin"], "Version")
-        self.assertIn(f"textwin (= {version})", dev_depends)
-        self.assertLessEqual({"textwin", "libcups2-dev", "libasound2-dev"},
-                             package_names(dev_depends))
-        self.assertLessEqual({"libcups2", "libasound2"},
-                             package_names(field(packages["textwin"], "Recommends")))
-        # Loaded when first used, so only recommended: what the programs link is what
-        # the package must depend on.
-        linked = run(["ldd", os.path.join(self.prefix, "bin", "installer")])
-        for library, package in (("libcups.so", "libcups2"), ("libasound.so", "libasound2")):
-            if library not in linked:
-                self.assertNotIn(package, runtime)
+        self.assertIn(f"textwin (= {version})", field(packages["textwin-dev"], "Depends"))
+        # Loaded when first used, and built against without their development files.
+        for name, package in sorted(packages.items()):
+            depends = package_names(field(package, "Depends"))
+            recommends = package_names(field(package, "Recommends"))
+            for library, dev in sorted(DEVICE_LIBRARIES.values()):
+                with self.subTest(package=name, library=library):
+                    self.assertIn(library, recommends)
+                    self.assertNotIn(library, depends)
+                    self.assertNotIn(dev, depends)
+
+    def test_no_packed_program_links_cups_or_alsa(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                self.assertEqual(
+                    device_libraries_linked(os.path.join(self.unpacked_packages(), name)), [])
 
     def test_hello_builds_against_both_packages_unpacked_into_a_throwaway_root(self):
-        packages = self.debian_packages()
-        root = self.scratch("debian_root")
-        for name in ("textwin", "textwin-dev"):
-            run(["dpkg-deb", "-x", packages[name], root])
-        usr = os.path.join(root, "usr")
+        # Each build's link is traced: the linker opens neither libcups nor libasound, so
+        # that neither one's development files are needed.
         project = self.example_copy("debian_find_package")
-        self.check_hello(self.build_with_cmake(project, f"-DCMAKE_PREFIX_PATH={usr}"))
+        program, output = self.build_with_cmake(
+            project, f"-DCMAKE_PREFIX_PATH={self.unpacked_packages()}",
+            "-DCMAKE_EXE_LINKER_FLAGS=-Wl,--trace")
+        self.assertIn("libtextwin_windows.a", output)
+        self.assertEqual(device_libraries_opened(output), [])
+        self.check_hello(program)
         project = self.example_copy("debian_pkg_config")
-        pkgconfig = glob.glob(os.path.join(usr, "lib", "**", "textwin.pc"), recursive=True)
-        self.assertEqual(len(pkgconfig), 1, pkgconfig)
-        env = dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pkgconfig[0]))
         compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER")
-        run(["make", "-C", project] + ([f"CC={compiler}"] if compiler else []), env=env)
+        output = run(["make", "-C", project, "LDFLAGS=-Wl,--trace"] +
+                     ([f"CC={compiler}"] if compiler else []), env=self.unpacked_pkg_config())
+        self.assertIn("libtextwin_windows.a", output)
+        self.assertEqual(device_libraries_opened(output), [])
         self.check_hello(os.path.join(project, "hello"))
+
+    def test_a_program_on_the_packages_prints_through_cupsd_and_sounds_through_alsa(self):
+        directory = self.scratch("print_and_play")
+        program = os.path.join(directory, "print_and_play")
+        compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER") or "cc"
+        flags = run(["pkg-config", "--cflags", "--libs", "textwin"],
+                    env=self.unpacked_pkg_config()).split()
+        run([compiler, "-o", program, PRINT_AND_PLAY, *flags])
+        self.assertEqual(device_libraries_linked(program), [])
+        # ALSA's default device writes what it is given into a file, as fast as it comes.
+        capture = os.path.join(directory, "note.raw")
+        alsa_configuration = os.path.join(directory, "asound.conf")
+        with open(alsa_configuration, "w") as f:
+            f.write(f'pcm.!default {{\n  type file\n  slave.pcm {{ type null }}\n'
+                    f'  file "{capture}"\n  format "raw"\n}}\n')
+        run_directory = self.scratch("run")
+        with PrivateCupsd(self.scratch("cupsd"), "office") as cupsd:
+            env = dict(os.environ, CUPS_SERVER=cupsd.socket, TEXTWIN_PRINTERS="1=cups:office",
+                       TEXTWIN_SOUND="alsa", ALSA_CONFIG_PATH=alsa_configuration)
+            with TmuxSession([program], cwd=run_directory, env=env) as session:
+                self.assertEqual(session.wait_exit(), 0, session.text() + cupsd.log())
+            documents = cupsd.documents()
+        self.assertEqual(os.listdir(run_directory), [])
+
+        # A carriage return, then 60 lines of 80 characters, each ended by LF and CR.
+        lines = [PRINTED_LINE] + [b""] * 59
+        self.assertEqual(documents, [b"\r" + b"".join(line.ljust(80) + b"\n\r" for line in lines)])
+        with open(capture, "rb") as f:
+            raw = f.read()
+        note = sounding(struct.unpack(f"<{len(raw) // 2}h", raw))
+        self.assertAlmostEqual(len(note), NOTE_SAMPLES, delta=1)
+        self.assertAlmostEqual(frequency(note), NOTE_HERTZ, delta=NOTE_HERTZ * 0.005)
 
 
 if __name__ == "__main__":

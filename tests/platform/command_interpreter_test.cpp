@@ -112,6 +112,15 @@ TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
         {"NEW\\A|B", "Path not found", true},   // no name a new file may not have
         {"FILE.TXT\\X", "Path not found", true},
         {"A\x1b]2;TITLE\x07", "Invalid parameter", true},
+        {"A\xc2\x9b"
+         "2J",
+         "Invalid parameter", true}, // C1 controls, in UTF-8 or raw,
+        {"A\x9b"
+         "2J",
+         "Invalid parameter", true},              // which the program might echo
+        {"-\xc2\x9b", "Invalid parameter", true}, // also in an option
+        {"/\xc2\x9b", "Invalid parameter", true}, // or a switch, never quoted back
+        {"caf\xc3\xa9", "caf\xc3\xa9"},           // UTF-8 letters go as they are
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.argument);

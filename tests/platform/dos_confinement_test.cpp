@@ -2,14 +2,20 @@
 // what opening, creating, deleting, searching and the interpreter's translation make of
 // them, with nothing outside the drive changed; and the names DOS lets a new file have.
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_testing.h"
 #include "tests/platform/command_fixture.h"
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,7 +38,9 @@ std::string snapshot(const std::string &root) {
     return picture;
 }
 
-// A host link on drive C:; a target that starts with "@" lies in the tree outside.
+// A host link on drive C:; a target that starts with "@" lies in the tree outside, one that
+// starts with "%" in the tree beside the drive, whose path is the drive root's with a
+// suffix ("/tmp/drive" and "/tmp/drive-outside").
 struct hostile_tree {
     const char *name;
     const char *link;
@@ -142,6 +150,52 @@ const hostile_tree hostile_trees[] = {
      "Access denied",
      true,
      true},
+    // The tree beside the drive: its path begins with the drive root's.
+    {"file_link_beside_the_root",
+     "WIN.DAT",
+     "%VICTIM.TXT",
+     "C:\\WIN.DAT",
+     DOS_FILE_NOT_FOUND,
+     "",
+     DOS_ACCESS_DENIED,
+     DOS_FILE_NOT_FOUND,
+     "C:\\",
+     DOS_FILE_NOT_FOUND,
+     "C:\\*.DAT",
+     {"error 18"},
+     "Access denied",
+     true,
+     true},
+    {"directory_link_beside_the_root",
+     "LINKDIR",
+     "%DIR",
+     "C:\\LINKDIR\\X.TXT",
+     DOS_PATH_NOT_FOUND,
+     "",
+     DOS_PATH_NOT_FOUND,
+     DOS_PATH_NOT_FOUND,
+     "C:\\LINKDIR",
+     DOS_PATH_NOT_FOUND,
+     "C:\\LINKDIR\\*.*",
+     {"error 3"},
+     "Path not found",
+     true,
+     true},
+    {"new_file_in_a_directory_link_beside_the_root",
+     "NEWDIR",
+     "%DIR",
+     "C:\\NEWDIR\\NEW.TXT",
+     DOS_PATH_NOT_FOUND,
+     "",
+     DOS_PATH_NOT_FOUND,
+     DOS_PATH_NOT_FOUND,
+     "C:\\NEWDIR",
+     DOS_PATH_NOT_FOUND,
+     "C:\\NEWDIR\\NEW*.*",
+     {"error 3"},
+     "Path not found",
+     true,
+     true},
 };
 
 void PrintTo(const hostile_tree &tree, std::ostream *out) {
@@ -153,10 +207,20 @@ class hostile_tree_test : public command_fixture,
   protected:
     void SetUp() override {
         command_fixture::SetUp();
-        outside.write("VICTIM.TXT", "victim");
-        outside.write("DIR/X.TXT", "x");
-        before = snapshot(outside.path());
+        for (const std::string &tree : {outside.path(), beside()}) {
+            fs::create_directories(tree + "/DIR");
+            std::ofstream(tree + "/VICTIM.TXT") << "victim";
+            std::ofstream(tree + "/DIR/X.TXT") << "x";
+        }
+        before = snapshot(outside.path()) + snapshot(beside());
     }
+
+    void TearDown() override {
+        fs::remove_all(beside());
+        command_fixture::TearDown();
+    }
+
+    std::string beside() const { return drive_c.path() + "-outside"; }
 
     // Drive C: afresh: REAL.TXT, SUB\INNER.TXT and the case's link.
     void plant() const {
@@ -166,8 +230,9 @@ class hostile_tree_test : public command_fixture,
         drive_c.write("REAL.TXT", "real");
         drive_c.write("SUB/INNER.TXT", "inner");
         const hostile_tree &tree = GetParam();
-        const std::string target =
-            tree.target[0] == '@' ? outside.host(tree.target + 1) : std::string(tree.target);
+        const std::string target = tree.target[0] == '@'   ? outside.host(tree.target + 1)
+                                   : tree.target[0] == '%' ? beside() + "/" + (tree.target + 1)
+                                                           : std::string(tree.target);
         fs::create_symlink(target, drive_c.host(tree.link));
     }
 
@@ -237,11 +302,125 @@ TEST_P(hostile_tree_test, leads_nowhere_outside_the_drive) {
               (tree.refused ? std::string(tree.argument) : drive_c.host(tree.argument)) + "\n");
     EXPECT_EQ(echo.status, tree.refused ? 1 : 0);
 
-    EXPECT_EQ(snapshot(outside.path()), before) << "nothing outside the drive changed";
+    EXPECT_EQ(snapshot(outside.path()) + snapshot(beside()), before)
+        << "nothing outside the drive changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(links, hostile_tree_test, ::testing::ValuesIn(hostile_trees),
                          [](const auto &instance) { return std::string(instance.param.name); });
+
+// A racing process swaps C:\DIR between a directory of the drive and a link to a directory
+// outside it, as fast as it can for a second, while the program reads, searches, updates,
+// creates, deletes and marks files through it: whatever each call finds, none reaches outside. So
+// with openat2 and with the walk of kernels that lack it.
+class racing_link_test : public scratch_drive_test, public ::testing::WithParamInterface<bool> {
+    void TearDown() override {
+        platform::testing::walk_without_openat2(false);
+        scratch_drive_test::TearDown();
+    }
+};
+
+TEST_P(racing_link_test, a_link_swapped_in_on_the_way_leads_nowhere) {
+    platform::testing::walk_without_openat2(GetParam());
+    const scratch_directory outside;
+    for (const char *name : {"DIR/READ.TXT", "DIR/F.TXT", "DIR/GONE.TXT"}) {
+        outside.write(name, "outside");
+    }
+    const std::string picture = snapshot(outside.path());
+    const auto mode = [&] { return fs::status(outside.host("DIR/F.TXT")).permissions(); };
+    const fs::perms outside_mode = mode();
+    drive_c.write("DIR/READ.TXT", "inside!");
+    drive_c.write("DIR/F.TXT", "inside!");
+    fs::create_symlink(outside.host("DIR"), drive_c.host("SPARE"));
+
+    std::atomic<bool> racing = true;
+    std::thread racer([&] {
+        const std::string dir = drive_c.host("DIR");
+        const std::string spare = drive_c.host("SPARE");
+        while (racing) {
+            ::renameat2(AT_FDCWD, dir.c_str(), AT_FDCWD, spare.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    int outside_reads = 0;
+    int calls = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        if (dos_stream *in = dos_fopen("C:\\DIR\\READ.TXT", "rb")) {
+            char text[8] = {};
+            dos_fread(text, 1, 7, in);
+            dos_fclose(in);
+            outside_reads += std::string(text) == "outside";
+        }
+        if (dos_stream *update = dos_fopen("C:\\DIR\\F.TXT", "r+b")) {
+            dos_fwrite("inside!", 7, 1, update);
+            dos_fclose(update);
+        }
+        dos_find found{};
+        outside_reads += dos_find_first("C:\\DIR\\GONE.TXT", 0, &found) == 0;
+        dos_create("C:\\DIR\\NEW.TXT", 0);
+        dos_delete("C:\\DIR\\NEW.TXT");
+        dos_delete("C:\\DIR\\GONE.TXT");
+        dos_set_attributes("C:\\DIR\\F.TXT", DOS_ATTR_READ_ONLY);
+        dos_set_attributes("C:\\DIR\\F.TXT", 0);
+        ++calls;
+    }
+    racing = false;
+    racer.join();
+    EXPECT_EQ(outside_reads, 0) << "of " << calls << " rounds";
+    EXPECT_EQ(snapshot(outside.path()), picture) << "nothing outside was written or deleted";
+    EXPECT_EQ(mode(), outside_mode) << "nor marked read-only";
+}
+
+INSTANTIATE_TEST_SUITE_P(opens, racing_link_test, ::testing::Bool(), [](const auto &instance) {
+    return instance.param ? "walking_without_openat2" : "with_openat2";
+});
+
+// The programs that commands run write only beneath the drives, /dev/null and the terminal,
+// whatever they are told: a shell, handed a host path in its environment, tries each way of
+// changing the file system there.
+using confined_command_test = command_fixture;
+
+TEST_F(confined_command_test, writes_only_beneath_the_drives) {
+    if (!dos_commands_confined()) {
+        GTEST_SKIP() << "the kernel has no Landlock";
+    }
+    const scratch_directory outside;
+    outside.write("VICTIM.TXT", "victim");
+    outside.write("DIR/X.TXT", "x");
+    drive_c.write("OLD.TXT", "old");
+    const struct {
+        const char *script; // for "sh -c", $T the host path below
+        std::string target;
+        bool allowed;
+    } cases[] = {
+        {"echo>$T", outside.host("VICTIM.TXT"), false}, // truncating and writing
+        {"echo>>$T", outside.host("VICTIM.TXT"), false},
+        {"echo>$T", outside.host("NEW.TXT"), false},
+        {"rm${IFS}$T", outside.host("VICTIM.TXT"), false},
+        {"rmdir${IFS}$T", outside.host("EMPTY"), false},
+        {"mkdir${IFS}$T", outside.host("NEWDIR"), false},
+        {"ln${IFS}-s${IFS}x${IFS}$T", outside.host("LINK"), false},
+        {"mv${IFS}$T${IFS}$T.MOVED", outside.host("VICTIM.TXT"), false},
+        {"mkfifo${IFS}$T", outside.host("FIFO"), false},
+        {"echo>$T", drive_c.host("NEW.TXT"), true},
+        {"echo>$T", drive_c.host("OLD.TXT"), true},
+        {"mv${IFS}$T${IFS}$T.MOVED", drive_c.host("OLD.TXT"), true},
+        {"mkdir${IFS}$T", drive_c.host("NEWDIR"), true},
+        {"echo>$T", "/dev/null", true},
+    };
+    fs::create_directory(outside.host("EMPTY"));
+    const std::string with_empty = snapshot(outside.path());
+    for (const auto &test : cases) {
+        SCOPED_TRACE(std::string(test.script) + " with T=" + test.target);
+        ::setenv("T", test.target.c_str(), 1);
+        const outcome shell = run(std::string("sh -c ") + test.script);
+        EXPECT_EQ(shell.status == 0, test.allowed) << shell.output;
+        EXPECT_EQ(snapshot(outside.path()), with_empty) << "nothing outside the drive changed";
+    }
+    ::unsetenv("T");
+    EXPECT_TRUE(drive_c.exists("NEW.TXT"));
+    EXPECT_TRUE(drive_c.exists("OLD.TXT.MOVED"));
+}
 
 using dos_names_test = scratch_drive_test;
 

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <string>
@@ -491,6 +492,102 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     EXPECT_EQ(drive_c.read("win.dat"), "the user's");
     dos_forget_on_abort("C:\\SCREEN.DAT");
     dos_forget_on_abort("C:\\MENUTEMP.DAT");
+}
+
+// A racing process puts a link to a directory outside in the place of the directory of a
+// registered file: the abort clean-up removes the program's own file, which now lies
+// elsewhere on the drive, and nothing outside.
+TEST_F(dos_files_test, the_abort_cleanup_removes_nothing_through_a_link_swapped_in) {
+    const scratch_directory outside;
+    outside.write("WIN.DAT", "outside");
+    ASSERT_EQ(dos_create("C:\\DATA\\WIN.DAT", 0), 0);
+    dos_remove_on_abort("C:\\DATA\\WIN.DAT");
+    ASSERT_EQ(::rename(drive_c.host("Data").c_str(), drive_c.host("MOVED").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), drive_c.host("Data").c_str()), 0);
+
+    platform::run_abort_cleanup();
+    EXPECT_EQ(outside.read("WIN.DAT"), "outside");
+    EXPECT_FALSE(drive_c.exists("MOVED/WIN.DAT")) << "the program's own file is gone";
+    ::unlink(drive_c.host("Data").c_str());
+    ::rename(drive_c.host("MOVED").c_str(), drive_c.host("Data").c_str());
+    dos_forget_on_abort("C:\\DATA\\WIN.DAT");
+}
+
+// A null pointer is refused before anything is done: a path names no file, a stream is an
+// invalid handle, any other pointer an invalid function; the drive stays as it was.
+TEST_F(dos_files_test, null_pointers_are_refused_with_nothing_done) {
+    drive_c.write("X.TXT", "x");
+    dos_stream *stream = dos_fopen("X.TXT", "r+b");
+    ASSERT_NE(stream, nullptr);
+    char buffer[8] = {};
+    int handle = -1;
+    unsigned transferred = 0;
+    dos_find record{};
+    const struct {
+        const char *name;
+        int result;   // what the call returned, as an int
+        int expected; // and `dos_last_error` afterwards, where the call sets it
+    } calls[] = {
+        {"dos_fopen path", dos_fopen(nullptr, "rb") ? 0 : dos_last_error(), DOS_PATH_NOT_FOUND},
+        {"dos_fopen mode", dos_fopen("X.TXT", nullptr) ? 0 : dos_last_error(), DOS_INVALID_ACCESS},
+        {"dos_fseek", dos_fseek(nullptr, 0), DOS_INVALID_HANDLE},
+        {"dos_fread stream", static_cast<int>(dos_fread(buffer, 1, 1, nullptr)) + dos_last_error(),
+         DOS_INVALID_HANDLE},
+        {"dos_fread buffer", static_cast<int>(dos_fread(nullptr, 1, 1, stream)) + dos_last_error(),
+         DOS_INVALID_FUNCTION},
+        {"dos_fwrite stream",
+         static_cast<int>(dos_fwrite(buffer, 1, 1, nullptr)) + dos_last_error(),
+         DOS_INVALID_HANDLE},
+        {"dos_fwrite buffer",
+         static_cast<int>(dos_fwrite(nullptr, 1, 1, stream)) + dos_last_error(),
+         DOS_INVALID_FUNCTION},
+        {"dos_feof", dos_feof(nullptr), 0},
+        {"dos_fclose", dos_fclose(nullptr), DOS_INVALID_HANDLE},
+        {"dos_stream_length", dos_stream_length(nullptr) == -1 ? dos_last_error() : 0,
+         DOS_INVALID_HANDLE},
+        {"dos_open path", dos_open(nullptr, 0, &handle), DOS_PATH_NOT_FOUND},
+        {"dos_open handle", dos_open("X.TXT", 0, nullptr), DOS_INVALID_FUNCTION},
+        {"dos_read buffer", dos_read(0, nullptr, 1, &transferred), DOS_INVALID_FUNCTION},
+        {"dos_read transferred", dos_read(0, buffer, 1, nullptr), DOS_INVALID_FUNCTION},
+        {"dos_create", dos_create(nullptr, 0), DOS_PATH_NOT_FOUND},
+        {"dos_delete", dos_delete(nullptr), DOS_PATH_NOT_FOUND},
+        {"dos_delete_inside path", dos_delete_inside(nullptr, "C:\\"), DOS_PATH_NOT_FOUND},
+        {"dos_delete_inside directory", dos_delete_inside("X.TXT", nullptr), DOS_PATH_NOT_FOUND},
+        {"dos_exists", dos_exists(nullptr) + dos_last_error(), DOS_PATH_NOT_FOUND},
+        {"dos_leads_off_drive", dos_leads_off_drive(nullptr), 0},
+        {"dos_same_file", dos_same_file(nullptr, "X.TXT") + dos_same_file("X.TXT", nullptr), 0},
+        {"dos_set_attributes", dos_set_attributes(nullptr, DOS_ATTR_READ_ONLY), DOS_PATH_NOT_FOUND},
+        {"dos_lock_file path", dos_lock_file(nullptr, &handle), DOS_PATH_NOT_FOUND},
+        {"dos_lock_file lock", dos_lock_file("X.TXT", nullptr), DOS_INVALID_FUNCTION},
+        {"dos_find_first pattern", dos_find_first(nullptr, 0, &record), DOS_PATH_NOT_FOUND},
+        {"dos_find_first record", dos_find_first("*.*", 0, nullptr), DOS_INVALID_FUNCTION},
+        {"dos_find_next", dos_find_next(nullptr), DOS_INVALID_FUNCTION},
+        {"dos_current_directory", dos_current_directory(nullptr, 80), DOS_INVALID_FUNCTION},
+        {"dos_free_space", dos_free_space(0, nullptr), DOS_INVALID_FUNCTION},
+        {"dos_run_command", dos_run_command(nullptr), -1},
+        {"dos_command_lines line",
+         dos_command_lines(
+             nullptr, [](const char *, void *) {}, nullptr),
+         -1},
+        {"dos_command_lines taker", dos_command_lines("echo", nullptr, nullptr), -1},
+        {"dos_host_path path", dos_host_path(nullptr, buffer, sizeof buffer), DOS_PATH_NOT_FOUND},
+        {"dos_host_path buffer", dos_host_path("X.TXT", nullptr, 8), DOS_INVALID_FUNCTION},
+        {"dos_drive_hint", dos_drive_hint('Q', nullptr, 8), 0},
+        {"dos_user_file", dos_user_file(nullptr) == nullptr ? 0 : 1, 0},
+    };
+    dos_find_close(nullptr);
+    dos_say_at_exit(nullptr);
+    dos_remove_on_abort(nullptr);
+    dos_forget_on_abort(nullptr);
+    for (const auto &call : calls) {
+        EXPECT_EQ(call.result, call.expected) << call.name;
+    }
+    EXPECT_EQ(dos_fclose(stream), 0);
+    EXPECT_EQ(drive_c.read("X.TXT"), "x");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive_c.path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "nothing made beside X.TXT and the fixture's Data";
 }
 
 } // namespace

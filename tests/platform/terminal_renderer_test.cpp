@@ -169,7 +169,7 @@ TEST_F(renderer_fixture, colours_change_by_the_parts_that_differ) {
         put(screen, 1 + i, 1, 'x', attributes[i]);
     }
     EXPECT_EQ(update(screen), "\x1b[0;93;44mx\x1b[97mx\x1b[41mx\x1b[5mx\x1b[25mx"
-                              "\x1b[37;40mx\x1b[30;47mx\x1b[?25l");
+                              "\x1b[22;37;40mx\x1b[30;47mx\x1b[?25l");
 }
 
 TEST_F(renderer_fixture, glyphs_are_code_page_437_in_utf8) {
@@ -215,7 +215,9 @@ TEST_F(renderer_fixture, cells_not_known_to_show_are_moved_over) {
     EXPECT_EQ(update(screen), "\x1b[0;37;40ma\x1b[Cb\x1b[?25l");
 }
 
-// A terminal with autowrap off, enough of one for what the renderer sends.
+// A terminal with autowrap off, enough of one for what the renderer sends. Its colours are
+// the Linux console's, the strictest of the terminals: 90-97 are bold as well, and bold
+// stays through 30-37 until 22 or 0.
 class emulated_terminal {
   public:
     static constexpr int terminal_default = 0x100; // the terminal's own colours
@@ -351,15 +353,18 @@ class emulated_terminal {
     void sgr(int p) {
         if (p == 0) {
             sgr_fg_ = sgr_bg_ = -1;
-            blink_ = false;
+            blink_ = bold_ = false;
             attribute_ = terminal_default;
             return;
         } else if (p == 5 || p == 25) {
             blink_ = p == 5;
+        } else if (p == 22) {
+            bold_ = false;
         } else if (p >= 30 && p <= 37) {
             sgr_fg_ = bios_colour(p - 30);
         } else if (p >= 90 && p <= 97) {
-            sgr_fg_ = bios_colour(p - 90) | 8;
+            sgr_fg_ = bios_colour(p - 90);
+            bold_ = true;
         } else if (p >= 40 && p <= 47) {
             sgr_bg_ = bios_colour(p - 40);
         } else {
@@ -367,7 +372,7 @@ class emulated_terminal {
         }
         attribute_ = sgr_fg_ < 0 || sgr_bg_ < 0
                          ? (sgr_fg_ < 0 && sgr_bg_ < 0 ? terminal_default : -1)
-                         : sgr_fg_ | sgr_bg_ << 4 | (blink_ ? 0x80 : 0);
+                         : sgr_fg_ | (bold_ ? 8 : 0) | sgr_bg_ << 4 | (blink_ ? 0x80 : 0);
     }
 
     std::array<cell, columns * rows> cells_;
@@ -376,6 +381,7 @@ class emulated_terminal {
     int sgr_fg_ = -1;
     int sgr_bg_ = -1;
     bool blink_ = false;
+    bool bold_ = false;
     int attribute_ = -1;
     bool cursor_shown_ = true;
 };

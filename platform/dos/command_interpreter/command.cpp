@@ -16,8 +16,12 @@
 //
 // A path on an unmapped drive ("Invalid drive specification"), one that leads through a
 // host link out of its drive or is a new name DOS does not allow ("Path not found"), a
-// name a link out of the drive holds ("Access denied") and a control byte anywhere
-// ("Invalid parameter") make the interpreter end with status 1 and run nothing.
+// name a link out of the drive holds ("Access denied") and a control byte anywhere (C0,
+// DEL or C1, also C1 in UTF-8, which the program might echo to the terminal: "Invalid
+// parameter") make the interpreter end with status 1 and run nothing.
+//
+// The program runs under the kernel's Landlock ruleset (see dos_landlock.cpp): it writes
+// only beneath the mapped drives, /dev/null and the terminal, wherever links lead.
 //
 // No line ever reaches a host shell: there are no pipes, redirections, command separators
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
@@ -25,6 +29,7 @@
 #include "platform/dos/dos_host.h"
 #include "platform/dos/program_flags.h"
 #include "platform/dos/settings_check.h"
+#include "platform/pc/quoted_text.h"
 
 #include <sys/stat.h>
 
@@ -130,7 +135,7 @@ argument path_argument(const host_path &path) {
 }
 
 argument translated(const std::string &word) {
-    if (platform::dos::has_control_byte(word)) {
+    if (platform::holds_terminal_control(word)) {
         return {{}, "Invalid parameter"};
     }
     if (word.front() == '-') {
@@ -165,7 +170,7 @@ int run(const std::vector<std::string> &words) {
     for (size_t i = 1; i < words.size(); ++i) {
         argument next = translated(words[i]);
         if (!next.refusal.empty()) {
-            std::fprintf(stderr, "%s\n", next.refusal.c_str());
+            std::fprintf(stderr, "%s\n", platform::quoted_for_terminal(next.refusal).c_str());
             return command_failed;
         }
         arguments.push_back(std::move(next.text));
@@ -175,6 +180,9 @@ int run(const std::vector<std::string> &words) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    // Where the kernel has no Landlock the program runs as before; the program that asked
+    // for the command has told the user so.
+    platform::dos::confine_writes_to_drives();
     ::execv(program.c_str(), argv.data());
     return bad_command();
 }

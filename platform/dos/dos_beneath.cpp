@@ -1,0 +1,134 @@
+// Host files opened beneath their drive's root, so that no link put in place between the
+// resolution of a DOS path and its use leads the open out of the drive.
+//
+// A resolved path names its directory by its real path, so the way from the drive's root
+// to it holds no link: the open starts at a descriptor of the root and refuses every link
+// on the way (openat2 with RESOLVE_BENEATH, RESOLVE_NO_SYMLINKS and RESOLVE_NO_MAGICLINKS).
+// A link that a racing process puts on the way makes the open fail instead of being
+// followed. A last name that is a link DOS may follow (one that stays on the drive) is
+// opened by the real path of what it names, under the same rule. Where the kernel has no
+// openat2, the same walk is done directory by directory with O_NOFOLLOW.
+#include "platform/dos/dos_host.h"
+#include "platform/dos/dos_testing.h"
+
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace platform::dos {
+
+namespace {
+
+bool kernel_lacks_openat2 = false; // as a test pretends
+
+constexpr uint64_t no_way_out = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+
+// The part of `path` below the drive's root, "." for the root itself.
+std::optional<std::string> relative_to_root(int drive, const std::string &path) {
+    const std::string root = drive_root(static_cast<char>('A' + drive));
+    if (root.empty()) {
+        return std::nullopt;
+    }
+    if (path == root) {
+        return std::string(".");
+    }
+    if (!lies_inside(root, path)) {
+        return std::nullopt;
+    }
+    return path.substr(root == "/" ? 1 : root.size() + 1);
+}
+
+int open_root(int drive) {
+    const std::string root = drive_root(static_cast<char>('A' + drive));
+    return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The walk without openat2: each directory opened from the one before, none a link.
+int walk_without_links(int root, const std::string &relative, int flags, mode_t mode) {
+    int directory = ::fcntl(root, F_DUPFD_CLOEXEC, 0);
+    size_t at = 0;
+    while (directory >= 0) {
+        const size_t slash = relative.find('/', at);
+        const std::string name = relative.substr(at, slash - at);
+        if (name == "..") {
+            ::close(directory);
+            errno = EXDEV;
+            return -1;
+        }
+        if (slash == std::string::npos) {
+            const int fd = ::openat(directory, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+            const int error = errno;
+            ::close(directory);
+            errno = error;
+            return fd;
+        }
+        const int next =
+            ::openat(directory, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(directory);
+        errno = error;
+        directory = next;
+        at = slash + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+int open_beneath(int drive, const std::string &path, int flags, mode_t mode) {
+    const std::optional<std::string> relative = relative_to_root(drive, path);
+    if (!relative) {
+        errno = EXDEV;
+        return -1;
+    }
+    const int root = open_root(drive);
+    if (root < 0) {
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = no_way_out;
+    int fd =
+        kernel_lacks_openat2
+            ? -1
+            : static_cast<int>(::syscall(SYS_openat2, root, relative->c_str(), &how, sizeof how));
+    // A kernel without openat2 says ENOSYS; a container's system-call filter may say EPERM
+    // instead. The walk then does the same, and gives a true EPERM (an immutable file) again.
+    if (kernel_lacks_openat2 || (fd < 0 && (errno == ENOSYS || errno == EPERM))) {
+        fd = walk_without_links(root, *relative, flags, mode);
+    }
+    const int error = errno;
+    ::close(root);
+    errno = error;
+    return fd;
+}
+
+int open_resolved(const host_path &file, int flags, mode_t mode) {
+    struct stat info {};
+    if (::lstat(file.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        return open_beneath(file.drive, real_path(file.path), flags, mode);
+    }
+    return open_beneath(file.drive, file.path, flags, mode);
+}
+
+int open_directory_of(const host_path &file) {
+    const size_t slash = file.path.rfind('/');
+    const std::string directory = slash == 0 ? std::string("/") : file.path.substr(0, slash);
+    return open_beneath(file.drive, directory, O_PATH | O_DIRECTORY);
+}
+
+} // namespace platform::dos
+
+namespace platform::testing {
+
+void walk_without_openat2(bool walk) {
+    dos::kernel_lacks_openat2 = walk;
+}
+
+} // namespace platform::testing
