@@ -10,15 +10,10 @@ import signal
 import tempfile
 import unittest
 
+from built import BIN, SAMPLE, INSTALLER, KEY_ECHO
 from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(BUILD, "tests"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
-KEY_ECHO = os.path.join(TESTS, "key_echo")
 
 THEME = "fg=black,bg=colour230"
 
