@@ -12,6 +12,7 @@
 #include "fields/line_editor.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "utilities/text_viewer.h"
 #include "windows/window_core.h"
 #include "windows/window_slots.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr uint16_t enter = 0x1C0D, esc = 0x011B, page_up = 0x4900, page_down = 0x5100;
+constexpr uint16_t enter = KEY_ENTER, esc = KEY_ESC, page_up = KEY_PGUP, page_down = KEY_PGDN;
 
 struct record {
     long cycle;

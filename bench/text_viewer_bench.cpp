@@ -5,6 +5,7 @@
 // the window, writing the page into video memory), without a terminal's output.
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
@@ -24,10 +25,6 @@ constexpr int turns = 500;
 constexpr int rounds = 5;
 // Each of the two text regions holds more pages than the turns of one run.
 constexpr size_t text_size = 2u * 1024 * 1024;
-
-constexpr uint16_t esc = 0x011b;
-constexpr uint16_t page_up = 0x4900;
-constexpr uint16_t page_down = 0x5100;
 
 using seconds = std::chrono::duration<double>;
 
@@ -56,7 +53,7 @@ double timed_run(int16_t mode, int32_t start, uint16_t key, int count) {
     for (int i = 0; i < count; ++i) {
         platform::headless::push_key(key);
     }
-    platform::headless::push_key(esc);
+    platform::headless::push_key(KEY_ESC);
     const auto begin = std::chrono::steady_clock::now();
     const int16_t result = view_file_from("view.txt", mode, start);
     const double elapsed = seconds(std::chrono::steady_clock::now() - begin).count();
@@ -95,8 +92,8 @@ int main() {
         for (const int16_t mode : {int16_t{0}, int16_t{1}}) {
             std::printf("mode %d: PgDn at offset 0 %.1f us, at 1.9 GB %.1f us; "
                         "PgUp at offset 1 MB %.1f us, at 1.9 GB %.1f us\n",
-                        mode, turn_us(mode, 0, page_down), turn_us(mode, deep, page_down),
-                        turn_us(mode, middle, page_up), turn_us(mode, deep + middle, page_up));
+                        mode, turn_us(mode, 0, KEY_PGDN), turn_us(mode, deep, KEY_PGDN),
+                        turn_us(mode, middle, KEY_PGUP), turn_us(mode, deep + middle, KEY_PGUP));
         }
     }
     end_window();

@@ -108,6 +108,27 @@ function(textwin_host_links libraries packages flags options)
   set(${options} ${found_options} PARENT_SCOPE)
 endfunction()
 
+# The libraries in the order a single pass of the linker needs: each before the libraries
+# it links. The libraries are layers, each declared after those it builds on, so this is
+# the order of their declaration reversed; a library that links one declared after it (or
+# one that links it back) is refused here rather than left to the linker.
+function(textwin_link_order libraries result)
+  set(ordered ${libraries})
+  list(REVERSE ordered)
+  foreach(library IN LISTS ordered)
+    list(FIND ordered ${library} place)
+    get_target_property(links ${library} LINK_LIBRARIES)
+    foreach(link IN LISTS links)
+      list(FIND ordered "${link}" link_place)
+      if(link_place GREATER_EQUAL 0 AND link_place LESS place)
+        message(FATAL_ERROR "textwin::${library} links textwin::${link}, which builds on it "
+                            "or is declared after it: the libraries must be layers")
+      endif()
+    endforeach()
+  endforeach()
+  set(${result} ${ordered} PARENT_SCOPE)
+endfunction()
+
 # The package files for the libraries declared so far, and CPack's Debian package.
 function(textwin_package)
   get_property(libraries GLOBAL PROPERTY textwin_libraries)
@@ -128,17 +149,18 @@ function(textwin_package)
                 ${PROJECT_BINARY_DIR}/textwinConfigVersion.cmake
           DESTINATION ${textwin_cmake_destination} COMPONENT dev)
 
-  # pkg-config: every archive in one group, so that their order does not matter (the window
-  # core and the utilities use each other, the platform calls the front end), then the host
-  # libraries and the C++ run-time for a program linked as C. The prefix is found from the
-  # file's own place, so that the package works wherever it is installed or unpacked.
+  # pkg-config: the archives, each before those it links, so that the linker takes them in
+  # one pass, then the host libraries and the C++ run-time for a program linked as C. The
+  # prefix is found from the file's own place, so that the package works wherever it is
+  # installed or unpacked.
   file(RELATIVE_PATH pc_prefix /prefix/${textwin_pkgconfig_destination} /prefix)
   string(REGEX REPLACE "/$" "" pc_prefix ${pc_prefix})
-  set(pc_libraries ${link_options} -Wl,--start-group)
-  foreach(library IN LISTS libraries)
+  textwin_link_order("${libraries}" ordered)
+  set(pc_libraries ${link_options})
+  foreach(library IN LISTS ordered)
     list(APPEND pc_libraries -ltextwin_${library})
   endforeach()
-  list(APPEND pc_libraries -Wl,--end-group ${host_flags} -lstdc++ -lm)
+  list(APPEND pc_libraries ${host_flags} -lstdc++ -lm)
   list(JOIN pc_libraries " " pc_libraries)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/textwin.pc.in ${PROJECT_BINARY_DIR}/textwin.pc
                  @ONLY)

@@ -79,17 +79,17 @@ static int next_field(int field, uint16_t key) {
     switch (key) {
     case FIELD_ACCEPTED:
         return field == last ? FIELD_COUNT : field + 1;
-    case FIELD_KEY_F10:
+    case KEY_F10:
         return FIELD_COUNT;
-    case FIELD_KEY_TAB:
-    case FIELD_KEY_DOWN:
+    case KEY_TAB:
+    case KEY_DOWN:
         return field == last ? 0 : field + 1;
-    case FIELD_KEY_SHIFT_TAB:
-    case FIELD_KEY_UP:
+    case KEY_SHIFT_TAB:
+    case KEY_UP:
         return field == 0 ? last : field - 1;
-    case FIELD_KEY_PGUP:
+    case KEY_PGUP:
         return 0;
-    case FIELD_KEY_PGDN:
+    case KEY_PGDN:
         return last;
     default:
         return field;

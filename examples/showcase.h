@@ -4,6 +4,8 @@
 #ifndef EXAMPLES_SHOWCASE_H
 #define EXAMPLES_SHOWCASE_H
 
+#include "platform/pc/key_names.h"
+
 #include <stdint.h>
 
 /* The WIN.DAT slots: each lies over the ones before it. */
@@ -23,18 +25,12 @@ enum {
     MENU_TEMPLATE_COUNT = 7
 };
 
-/* Keys as the BIOS gives them: scan code * 256 + character code. */
-enum {
-    KEY_ENTER = 13,
-    KEY_ESC = 27,
-    SCAN_UP = 0x48,
-    SCAN_DOWN = 0x50,
-    SCAN_LEFT = 0x4b,
-    SCAN_RIGHT = 0x4d
-};
-int is_character(uint16_t key, int character);
-/* A key without a character (an arrow, a function key) of this scan code. */
-int is_scan(uint16_t key, int scan);
+/* Keys as the BIOS gives them (platform/pc/key_names.h). A key that types the character of
+ * `named`, a character or a named key: any key of character 13, Ctrl-M among them, counts
+ * as Enter. */
+int is_character(uint16_t key, int named);
+/* A key without a character (an arrow, a function key) of the scan code of `named`. */
+int is_scan(uint16_t key, int named);
 
 /* A menu: a framed window in its own slot showing one menu template a line, the chosen
  * line in the bar's colours. The arrows or a line's digit choose, Enter opens, Esc goes

@@ -18,13 +18,13 @@ enum {
     LINE_SIZE = 81
 };
 
-int is_character(uint16_t key, int character) {
-    return (key & 0xff) == character;
+int is_character(uint16_t key, int named) {
+    return (key & 0xff) == (named & 0xff);
 }
 
-int is_scan(uint16_t key, int scan) {
+int is_scan(uint16_t key, int named) {
     const int character = key & 0xff;
-    return (character == 0 || character == 0xe0) && key >> 8 == scan;
+    return (character == 0 || character == 0xe0) && key >> 8 == named >> 8;
 }
 
 /* The window of a framed box with the shadow all the showcase's boxes have. */
@@ -79,9 +79,9 @@ int16_t choose_in_menu(const showcase_menu *menu, int16_t chosen) {
         if (is_character(key, KEY_ESC)) {
             return MENU_LEFT;
         }
-        if (is_scan(key, SCAN_UP)) {
+        if (is_scan(key, KEY_UP)) {
             next = (int16_t)(chosen == 0 ? menu->count - 1 : chosen - 1);
-        } else if (is_scan(key, SCAN_DOWN)) {
+        } else if (is_scan(key, KEY_DOWN)) {
             next = (int16_t)(chosen == menu->count - 1 ? 0 : chosen + 1);
         } else if (digit >= 1 && digit <= menu->count) {
             next = (int16_t)(digit - 1);

@@ -19,14 +19,7 @@ constexpr size_t max_positions = 79;
 constexpr size_t edit_buffer_size = 81;
 constexpr size_t display_buffer_size = 160;
 
-constexpr uint8_t tab = 9;
-
-constexpr uint16_t key_home = 0x4700;
-constexpr uint16_t key_end = 0x4F00;
-constexpr uint16_t key_left = 0x4B00;
-constexpr uint16_t key_right = 0x4D00;
-constexpr uint16_t key_insert = 0x5200;
-constexpr uint16_t key_delete = 0x5300;
+constexpr uint8_t tab = KEY_TAB & 0xff;
 
 uint8_t character_of(uint16_t code) {
     return static_cast<uint8_t>(code & 0xff);
@@ -86,12 +79,10 @@ constexpr option_group option_groups[] = {
                                             (scan >= 104 && scan <= 113)); // Alt-F1 to F10
      }},
     {'P', [](uint16_t code, uint8_t) { return is_one_of(character_of(code), "\a\t\n\v\f"); }},
-    {'T',
-     [](uint16_t code, uint8_t) { return code == FIELD_KEY_TAB || code == FIELD_KEY_SHIFT_TAB; }},
+    {'T', [](uint16_t code, uint8_t) { return code == KEY_TAB || code == KEY_SHIFT_TAB; }},
     {'U',
      [](uint16_t code, uint8_t) {
-         return code == FIELD_KEY_UP || code == FIELD_KEY_PGUP || code == FIELD_KEY_DOWN ||
-                code == FIELD_KEY_PGDN;
+         return code == KEY_UP || code == KEY_PGUP || code == KEY_DOWN || code == KEY_PGDN;
      }},
 };
 
@@ -141,8 +132,8 @@ action classify(const field &f, uint16_t code, uint8_t shift_flags) {
         action what;
     };
     static constexpr named named_keys[] = {
-        {key_home, action::home},   {key_end, action::end},      {key_left, action::left},
-        {key_right, action::right}, {key_insert, action::inert}, {key_delete, action::delete_under},
+        {KEY_HOME, action::home},   {KEY_END, action::end},   {KEY_LEFT, action::left},
+        {KEY_RIGHT, action::right}, {KEY_INS, action::inert}, {KEY_DEL, action::delete_under},
     };
     for (const named &key : named_keys) {
         if (key.code == code) {

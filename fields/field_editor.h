@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "fields/line_editor.h"
+#include "platform/pc/key_names.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -16,22 +17,11 @@ enum {
     /* Ended with Esc (or another key of character 27, such as Ctrl-[): `text` is
      * unchanged. FIELD_ACCEPTED (0) is Enter, FIELD_NO_MEMORY (1) and FIELD_REFUSED (-1)
      * are as for `edit_line`. */
-    FIELD_ESC = 283
+    FIELD_ESC = KEY_ESC /* 283 */
 };
 
-/* BIOS key codes (scan code * 256 + character) that a form moves on. */
-enum {
-    FIELD_KEY_TAB = 0x0F09,
-    FIELD_KEY_SHIFT_TAB = 0x0F00,
-    FIELD_KEY_UP = 0x4800,
-    FIELD_KEY_DOWN = 0x5000,
-    FIELD_KEY_PGUP = 0x4900,
-    FIELD_KEY_PGDN = 0x5100,
-    FIELD_KEY_F1 = 0x3B00,
-    FIELD_KEY_F10 = 0x4400,
-    FIELD_KEY_ALT_F1 = 0x6800,
-    FIELD_KEY_ALT_F10 = 0x7100
-};
+/* The keys a form moves on are named in platform/pc/key_names.h (KEY_TAB, KEY_SHIFT_TAB,
+ * KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN, KEY_F1 to KEY_F10 and their shift states). */
 
 /* Edits `text` in a field of n = strlen(mask) positions (1 to 79) at column x, row y of
  * the current text window: position i at column x + i, and the cell at x + n, behind the

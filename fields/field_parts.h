@@ -4,6 +4,7 @@
 #define FIELDS_FIELD_PARTS_H
 
 #include "platform/dos/dos.h"
+#include "platform/pc/key_names.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +26,9 @@ class heap_block {
 };
 
 // The characters of the keys that edit and end a field, whatever their scan codes.
-constexpr uint8_t backspace = 8;
-constexpr uint8_t enter = 13;
-constexpr uint8_t escape = 27;
+constexpr uint8_t backspace = KEY_BACKSPACE & 0xff;
+constexpr uint8_t enter = KEY_ENTER & 0xff;
+constexpr uint8_t escape = KEY_ESC & 0xff;
 
 inline bool is_digit(uint8_t c) {
     return c >= '0' && c <= '9';

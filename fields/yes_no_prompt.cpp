@@ -2,13 +2,14 @@
 #include "fields/yes_no_prompt.h"
 
 #include "platform/pc/console.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr int enter = 13;
+constexpr int enter = KEY_ENTER & 0xff;
 constexpr std::string_view yes_no_answers = "YyNn";
 constexpr std::string_view true_false_answers = "TtFf";
 

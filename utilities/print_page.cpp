@@ -8,6 +8,7 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/printer.h"
 #include "windows/frame_styles.h"
+#include "windows/line_cells.h"
 #include "windows/window_core.h"
 
 #include <algorithm>
@@ -194,11 +195,7 @@ int16_t page_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int1
     if (page_missing()) {
         return PAGE_REFUSED;
     }
-    put_cell(x1, y, first);
-    for (int32_t x = x1 + 1; x < x2; ++x) {
-        put_cell(x, y, middle);
-    }
-    put_cell(x2, y, last);
+    put_line_cells({first, middle, last}, x1, y, x2 - x1, 1, 0, put_cell);
     return 0;
 }
 
@@ -206,11 +203,7 @@ int16_t page_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16
     if (page_missing()) {
         return PAGE_REFUSED;
     }
-    put_cell(x, y1, first);
-    for (int32_t y = y1 + 1; y < y2; ++y) {
-        put_cell(x, y, middle);
-    }
-    put_cell(x, y2, last);
+    put_line_cells({first, middle, last}, x, y1, y2 - y1, 0, 1, put_cell);
     return 0;
 }
 

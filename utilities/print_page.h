@@ -11,18 +11,18 @@
 #ifndef UTILITIES_PRINT_PAGE_H
 #define UTILITIES_PRINT_PAGE_H
 
+#include "windows/window_core.h"
+
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* The page's sizes, PAGE_COLUMNS, PAGE_LINES, PAGE_TEXT_SIZE and PAGE_SIZE, come with
+ * `page_buffer` from windows/window_core.h. */
 enum {
-    PAGE_COLUMNS = 80,
-    PAGE_LINES = 60,
-    PAGE_TEXT_SIZE = 4800, /* the characters; a 0 byte at this offset ends printing */
-    PAGE_SIZE = 4880,      /* the whole buffer, one record of a page file */
-    PAGE_NO_MEMORY = 1,    /* `page_print_at` could not get its work buffer */
+    PAGE_NO_MEMORY = 1, /* `page_print_at` could not get its work buffer */
     /* Before `init_window` has made `page_buffer` (and after `end_window`) every function
      * here that returns a result is refused with it, and the others do nothing; so is a
      * null format or buffer. A null name fails as the file functions fail it, with

@@ -4,6 +4,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/pc/console.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_core.h"
@@ -13,10 +14,6 @@
 #include <limits>
 
 namespace {
-
-constexpr uint16_t key_esc = 0x011b;
-constexpr uint16_t key_page_up = 0x4900;
-constexpr uint16_t key_page_down = 0x5100;
 
 constexpr int16_t block_size = TEXT_RECORD_SIZE;
 constexpr uint8_t carriage_return = 13;
@@ -104,24 +101,34 @@ struct scan_counters {
 
 enum class scan_action { go_on, again, stop };
 
+// A row begins: its columns are all left again.
+void begin_row(scan_counters &n, int16_t text_columns) {
+    n.columns_left = text_columns;
+    --n.rows_left;
+}
+
+// While both columns and rows are left, a line feed begins a row and any other character
+// takes a column; false when either has run out.
+bool count_character(uint8_t c, scan_counters &n, int16_t text_columns) {
+    if (n.columns_left < 1 || n.rows_left < 1) {
+        return false;
+    }
+    if (c == line_feed) {
+        begin_row(n, text_columns);
+    } else {
+        --n.columns_left;
+    }
+    return true;
+}
+
 // One character of the backward scan when long lines wrap: the rows it takes are counted
 // from the end of each line.
 scan_action scan_wrapped(uint8_t c, scan_counters &n, int16_t text_columns) {
-    if (c == carriage_return) {
-        return scan_action::go_on;
-    }
-    if (n.columns_left >= 1 && n.rows_left >= 1) {
-        if (c == line_feed) {
-            n.columns_left = text_columns;
-            --n.rows_left;
-        } else {
-            --n.columns_left;
-        }
+    if (c == carriage_return || count_character(c, n, text_columns)) {
         return scan_action::go_on;
     }
     if (n.columns_left == 0) {
-        --n.rows_left;
-        n.columns_left = text_columns;
+        begin_row(n, text_columns);
         return scan_action::again;
     }
     return scan_action::stop;
@@ -130,21 +137,11 @@ scan_action scan_wrapped(uint8_t c, scan_counters &n, int16_t text_columns) {
 // One character of the backward scan when long lines are cut: a line takes one row however
 // long it is.
 scan_action scan_cut(uint8_t c, scan_counters &n, int16_t text_columns) {
-    if (c == letter_r) {
-        return scan_action::go_on;
-    }
-    if (n.columns_left >= 1 && n.rows_left >= 1) {
-        if (c == line_feed) {
-            n.columns_left = text_columns;
-            --n.rows_left;
-        } else {
-            --n.columns_left;
-        }
+    if (c == letter_r || count_character(c, n, text_columns)) {
         return scan_action::go_on;
     }
     if (c == line_feed && n.columns_left == 0) {
-        --n.rows_left;
-        n.columns_left = text_columns;
+        begin_row(n, text_columns);
         return scan_action::go_on;
     }
     return n.rows_left == 0 ? scan_action::stop : scan_action::go_on;
@@ -229,12 +226,12 @@ int16_t run(viewer &v) {
             continue;
         }
         switch (kb_read_key()) {
-        case key_esc:
+        case KEY_ESC:
             return 0;
-        case key_page_up:
+        case KEY_PGUP:
             page_up(v);
             break;
-        case key_page_down:
+        case KEY_PGDN:
             page_down(v);
             break;
         default:

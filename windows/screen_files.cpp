@@ -2,7 +2,7 @@
 #include "windows/screen_files.h"
 
 #include "platform/pc/console.h"
-#include "utilities/file_utilities.h"
+#include "windows/screen_image.h"
 #include "windows/text_lines.h"
 #include "windows/window_core.h"
 
@@ -30,16 +30,16 @@ int16_t show_screen_file(int16_t record, const char *name) {
     if (failed != 0) {
         return failed;
     }
-    con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+    copy_screen_to(screen_work);
     for (int row = window.top; row <= window.bottom; ++row) {
         for (int column = window.left; column <= window.right; ++column) {
             const auto c = static_cast<uint8_t>(text_buffer[80 * (row - 1) + (column - 1)]);
             if (!transparent(c)) {
-                screen_work[160 * (row - 1) + 2 * (column - 1)] = c;
+                *image_cell(screen_work, column, row) = c;
             }
         }
     }
-    con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+    copy_to_screen(screen_work);
     return 0;
 }
 

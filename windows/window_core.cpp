@@ -1,5 +1,4 @@
-// The library's state, its start and end, the error convention and block I/O on named
-// files.
+// The library's state, its start and end, and the error convention.
 //
 // The swap files are pre-sized when the library starts, so that opening a window later
 // never needs new disk space; every file operation opens its file, works and closes it
@@ -35,8 +34,6 @@ int16_t last_error = 0;
 
 namespace {
 
-constexpr int page_text_size = 4800;
-constexpr int page_buffer_size = 4880;
 constexpr int path_buffer_size = 255;
 
 // The library's buffers in the order they are allocated, with their sizes.
@@ -48,7 +45,7 @@ struct buffer_entry {
 const std::array<buffer_entry, 8> library_buffers{{
     {reinterpret_cast<void **>(&screen_work), SLOT_RECORD_SIZE},
     {reinterpret_cast<void **>(&screen_save), SLOT_RECORD_SIZE},
-    {reinterpret_cast<void **>(&page_buffer), page_buffer_size},
+    {reinterpret_cast<void **>(&page_buffer), PAGE_SIZE},
     {reinterpret_cast<void **>(&text_buffer), TEXT_RECORD_SIZE},
     {reinterpret_cast<void **>(&home_dir), 80},
     {reinterpret_cast<void **>(&win_path), path_buffer_size},
@@ -229,50 +226,6 @@ void create_swap_file(size_t index, int records, size_t record_size) {
     }
 }
 
-// Runs one stream operation of a block transfer: on failure it records the error, closes
-// the files and yields `last_error`.
-struct open_files {
-    dos_stream *first = nullptr;
-    dos_stream *second = nullptr;
-
-    int16_t fail(dos_stream *failed) {
-        check_stream(failed);
-        close();
-        return last_error;
-    }
-    // 0, or `last_error` when a file could not be closed: written bytes that reach the disk
-    // only then and do not get there are a failed write.
-    int16_t finish() {
-        if (!close()) {
-            check_stream(nullptr);
-            return last_error;
-        }
-        return 0;
-    }
-    bool close() {
-        const bool first_closed = !first || dos_fclose(first) == 0;
-        const bool second_closed = !second || dos_fclose(second) == 0;
-        first = second = nullptr;
-        return first_closed && second_closed;
-    }
-};
-
-// Opens a named file for update, moves to `offset` and lets `transfer` read or write there;
-// the file is closed again on every path.
-template <typename transfer_fn>
-int16_t transfer_block(const char *name, int32_t offset, transfer_fn transfer) {
-    last_error = 0;
-    open_files files;
-    files.first = dos_fopen(name, "r+b");
-    if (!files.first) {
-        return files.fail(nullptr);
-    }
-    if (dos_fseek(files.first, offset) != 0 || !transfer(files.first)) {
-        return files.fail(files.first);
-    }
-    return files.finish();
-}
-
 } // namespace
 
 extern "C" {
@@ -285,7 +238,7 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
     }
     clear_page();
     // The bytes behind the end mark go into page files and copies: nothing of the heap there.
-    std::memset(page_buffer + page_text_size + 1, 0, page_buffer_size - page_text_size - 1);
+    std::memset(page_buffer + PAGE_TEXT_SIZE + 1, 0, PAGE_SIZE - PAGE_TEXT_SIZE - 1);
     // The whole work buffer, so that the pre-sized records carry nothing of the heap.
     std::memset(screen_work, 0, SLOT_RECORD_SIZE);
     std::memset(screen_save, 0, SCREEN_IMAGE_SIZE);
@@ -336,54 +289,6 @@ int16_t check_stream(struct dos_stream *stream) {
     return 0;
 }
 
-int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offset) {
-    if (!buffer) {
-        return last_error = DOS_INVALID_FUNCTION;
-    }
-    return transfer_block(name, offset, [&](dos_stream *stream) {
-        return dos_fread(buffer, 1, length, stream) == length;
-    });
-}
-
-int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset) {
-    if (!buffer) {
-        return last_error = DOS_INVALID_FUNCTION;
-    }
-    return transfer_block(name, offset, [&](dos_stream *stream) {
-        return dos_fwrite(buffer, 1, length, stream) == length;
-    });
-}
-
-int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
-                   int32_t destination_offset, uint16_t length) {
-    if (!buffer) {
-        return last_error = DOS_INVALID_FUNCTION;
-    }
-    last_error = 0;
-    open_files files;
-    files.first = dos_fopen(source, "r+b");
-    if (!files.first) {
-        return files.fail(nullptr);
-    }
-    files.second = dos_fopen(destination, "r+b");
-    if (!files.second) {
-        return files.fail(nullptr);
-    }
-    if (dos_fseek(files.first, source_offset) != 0) {
-        return files.fail(files.first);
-    }
-    if (dos_fseek(files.second, destination_offset) != 0) {
-        return files.fail(files.second);
-    }
-    if (dos_fread(buffer, 1, length, files.first) != length) {
-        return files.fail(files.first);
-    }
-    if (dos_fwrite(buffer, 1, length, files.second) != length) {
-        return files.fail(files.second);
-    }
-    return files.finish();
-}
-
 void swap_path_exchange(char *path, int16_t selector) {
     if (selector < 0 || selector > 2 || !path || !win_path) {
         return;
@@ -403,8 +308,8 @@ int16_t clear_page(void) {
     if (!page_buffer) {
         return 1;
     }
-    std::memset(page_buffer, ' ', page_text_size);
-    page_buffer[page_text_size] = '\0';
+    std::memset(page_buffer, ' ', PAGE_TEXT_SIZE);
+    page_buffer[PAGE_TEXT_SIZE] = '\0';
     return 0;
 }
 

@@ -1,5 +1,6 @@
 /* The core of the text-window library: its shared types, its global state and buffers,
- * the swap files, the error convention and the block I/O on named files. */
+ * the swap files, the error convention, and the block I/O and whole-file copies on named
+ * files (these in windows/file_blocks.cpp, which the utilities share). */
 #ifndef WINDOWS_WINDOW_CORE_H
 #define WINDOWS_WINDOW_CORE_H
 
@@ -16,6 +17,14 @@ struct dos_stream;
 typedef uint8_t screen_image[4000];
 
 enum { SCREEN_IMAGE_SIZE = 4000, SLOT_RECORD_SIZE = 4056, TEXT_RECORD_SIZE = 2000 };
+
+/* The print page in `page_buffer`: 60 lines of 80 characters, ended by a 0 byte. */
+enum {
+    PAGE_COLUMNS = 80,
+    PAGE_LINES = 60,
+    PAGE_TEXT_SIZE = 4800, /* the characters; a 0 byte at this offset ends printing */
+    PAGE_SIZE = 4880       /* the whole buffer, one record of a page file */
+};
 
 /* The 14 fields of a window. */
 typedef struct window_params {
@@ -95,6 +104,18 @@ int16_t read_file(void *buffer, const char *name, uint16_t length, int32_t offse
 int16_t write_file(const void *buffer, const char *name, uint16_t length, int32_t offset);
 int16_t copy_block(void *buffer, const char *source, int32_t source_offset, const char *destination,
                    int32_t destination_offset, uint16_t length);
+
+/* Copies a whole file through the screen work buffer. 0 when copied whole, else
+ * `last_error`; a failed copy leaves no destination behind.
+ * It never destroys its source and never reports a cut copy as done:
+ * - a destination that is the source itself, however spelt ("X.BIN" and "x.bin",
+ *   "C:\X.BIN" and "SUB\..\X.BIN", a hard link), gives DOS_ACCESS_DENIED (5) with the
+ *   file untouched; so do a read-only destination and a directory;
+ * - a source longer than a 32-bit length counts (over 2 GiB - 1 bytes) gives
+ *   DOS_FILE_TOO_LARGE (223) before the destination is opened, which stays as it was;
+ * - before `init_window` (no screen work buffer to copy through) it gives
+ *   DOS_INVALID_FUNCTION (1), and a null name DOS_PATH_NOT_FOUND (3), both touching nothing. */
+int16_t copy_file(const char *source, const char *destination);
 
 /* Exchanges the path of swap file `selector` (0 WIN.DAT, 1 MENUTEMP.DAT, 2 SCREEN.DAT)
  * with the string in `path` (a buffer of at least 255 bytes). Nothing for a null `path` or

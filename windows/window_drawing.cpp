@@ -4,6 +4,8 @@
 
 #include "platform/pc/console.h"
 #include "windows/frame_styles.h"
+#include "windows/line_cells.h"
+#include "windows/screen_image.h"
 #include "windows/window_core.h"
 
 #include <cstdarg>
@@ -16,14 +18,7 @@ bool on_screen(int column, int row) {
 }
 
 uint8_t *work_cell(int column, int row) {
-    return screen_work + 160 * (row - 1) + 2 * (column - 1);
-}
-
-void copy_screen_to_work() {
-    con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
-}
-void copy_work_to_screen() {
-    con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+    return image_cell(screen_work, column, row);
 }
 
 void put_cell(int column, int row, uint8_t c, uint8_t attribute) {
@@ -99,21 +94,12 @@ void draw_shadow(const window_params &w) {
     paint_attribute(edge_left, edge_row, edge_right, edge_row, attribute);
 }
 
-struct line_chars {
-    int16_t first, middle, last;
-};
-
-// A line of characters from (column, row) on, `span` cells further in the direction
-// (step_x, step_y): first at its start, middle between, last at its end; attributes stay.
-// A line whose end lies before its start writes only its two end cells.
+// A line of characters whose attributes stay.
 void draw_line(line_chars chars, int column, int row, int span, int step_x, int step_y) {
-    copy_screen_to_work();
-    put_char(column, row, static_cast<uint8_t>(chars.first));
-    for (int i = 1; i < span; ++i) {
-        put_char(column + i * step_x, row + i * step_y, static_cast<uint8_t>(chars.middle));
-    }
-    put_char(column + span * step_x, row + span * step_y, static_cast<uint8_t>(chars.last));
-    copy_work_to_screen();
+    copy_screen_to(screen_work);
+    put_line_cells(chars, column, row, span, step_x, step_y,
+                   [](int x, int y, int16_t c) { put_char(x, y, static_cast<uint8_t>(c)); });
+    copy_to_screen(screen_work);
 }
 
 } // namespace
@@ -128,13 +114,13 @@ int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom, in
     w = {left, top,         right,     bottom,    frame_style, shadow_kind, fg,
          bg,   shadow_side, shadow_fg, shadow_bg, frame_char,  fill_char,   slot};
 
-    copy_screen_to_work();
+    copy_screen_to(screen_work);
     const auto attribute = static_cast<uint8_t>(fg + 16 * bg);
     con_set_window(left, top, right, bottom);
     con_set_attribute(attribute);
     draw_frame_and_fill(w, attribute);
     draw_shadow(w);
-    copy_work_to_screen();
+    copy_to_screen(screen_work);
     return 0;
 }
 
@@ -151,13 +137,13 @@ int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16
 int16_t clear_window(int16_t ch) {
     con_text_info info{};
     con_get_text_info(&info);
-    copy_screen_to_work();
+    copy_screen_to(screen_work);
     for (int row = info.top + 1; row < info.bottom; ++row) {
         for (int column = info.left + 1; column < info.right; ++column) {
             put_cell(column, row, static_cast<uint8_t>(ch), info.attribute);
         }
     }
-    copy_work_to_screen();
+    copy_to_screen(screen_work);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "platform/dos/dos.h"
 #include "platform/pc/console.h"
+#include "windows/block_transfer.h"
+#include "windows/screen_image.h"
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
@@ -55,78 +57,29 @@ int32_t slot_offset(int16_t slot) {
     return int32_t{SLOT_RECORD_SIZE} * slot;
 }
 
-// One record of a swap file, opened "r+b" and positioned at its offset for the transfers
-// of one operation. After the first failure `check_stream` has recorded it and the later
-// transfers do nothing; the file is closed at the latest when the object goes.
-class record_stream {
-  public:
-    record_stream(const char *path, int32_t offset) {
-        last_error = 0;
-        stream_ = dos_fopen(path, "r+b");
-        if (!stream_) {
-            open_error_ = dos_last_error();
-            check_stream(nullptr);
-            failed_ = true;
-        } else if (dos_fseek(stream_, offset) != 0) {
-            fail();
-        }
-    }
-    record_stream(const record_stream &) = delete;
-    record_stream &operator=(const record_stream &) = delete;
-    ~record_stream() { close(); }
-
-    bool good() const { return !failed_; }
-    // Closes the file first: written bytes that reach the disk only then may fail there.
-    int16_t result() {
-        close();
-        return failed_ ? last_error : 0;
-    }
-    // The system's error number of a failed open, else 0. After a critical error it differs
-    // from `last_error`, which holds the critical-error code.
-    int16_t open_error() const { return open_error_; }
-
-    bool read(void *buffer, size_t size) {
-        if (!failed_ && dos_fread(buffer, 1, size, stream_) != size) {
-            fail();
-        }
-        return !failed_;
-    }
-    bool write(const void *buffer, size_t size) {
-        if (!failed_ && dos_fwrite(buffer, 1, size, stream_) != size) {
-            fail();
-        }
-        return !failed_;
-    }
-    void close() {
-        if (stream_ && dos_fclose(stream_) != 0 && !failed_) {
-            check_stream(nullptr);
-            failed_ = true;
-        }
-        stream_ = nullptr;
-    }
-
-  private:
-    void fail() {
-        check_stream(stream_);
-        failed_ = true;
-    }
-
-    dos_stream *stream_ = nullptr;
-    bool failed_ = false;
-    int16_t open_error_ = 0;
-};
-
 // A WIN.DAT slot that cannot be opened reports the open's own error number; any later
 // failure reports `last_error`.
-int16_t win_slot_result(record_stream &file) {
+int16_t win_slot_result(block_transfer &file) {
     return file.open_error() != 0 ? file.open_error() : file.result();
 }
 
-void copy_screen_to(uint8_t *image) {
-    con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, image);
+// A slot record is written whole: the screen image, then the pair of parameters.
+void write_slot(block_transfer &file, dos_stream *record, const uint8_t *image,
+                const window_param_pair &params) {
+    const packed_pair pair = pack_pair(params);
+    file.write(record, image, SCREEN_IMAGE_SIZE);
+    file.write(record, pair.data(), pair.size());
 }
-void copy_work_to_screen() {
-    con_copy_in(1, 1, CON_COLUMNS, CON_ROWS, screen_work);
+
+// A slot record is read whole into `screen_work` and `active_pair`; false after a failure.
+bool read_slot(block_transfer &file, dos_stream *record) {
+    packed_pair pair{};
+    if (!file.read(record, screen_work, SCREEN_IMAGE_SIZE) ||
+        !file.read(record, pair.data(), pair.size())) {
+        return false;
+    }
+    unpack_pair(pair, active_pair);
+    return true;
 }
 
 // The console takes the text window and attribute of the window `params` describes.
@@ -151,10 +104,8 @@ void draw_window_of(const window_params &w) {
 // While a window moves, `screen_save` is scratch; the snapshot it holds waits in SCREEN.DAT
 // record 0.
 int16_t park_snapshot() {
-    record_stream file(screen_path, 0);
-    const packed_pair pair = pack_pair(snapshot_pair);
-    file.write(screen_save, SCREEN_IMAGE_SIZE);
-    file.write(pair.data(), pair.size());
+    block_transfer file;
+    write_slot(file, file.open_at(screen_path, 0), screen_save, snapshot_pair);
     return file.result();
 }
 
@@ -187,10 +138,10 @@ void carry_window_cells(const window_params &from, const window_params &to) {
             if (!on_screen(column, row) || !on_screen(old_column, old_row)) {
                 continue;
             }
-            const int cell = 160 * (row - 1) + 2 * (column - 1);
-            const int old_cell = 160 * (old_row - 1) + 2 * (old_column - 1);
-            screen_work[cell] = screen_save[old_cell];
-            screen_work[cell + 1] = screen_save[old_cell + 1];
+            const uint8_t *old_cell = image_cell(screen_save, old_column, old_row);
+            uint8_t *cell = image_cell(screen_work, column, row);
+            cell[0] = old_cell[0];
+            cell[1] = old_cell[1];
         }
     }
 }
@@ -200,45 +151,36 @@ void carry_window_cells(const window_params &from, const window_params &to) {
 extern "C" {
 
 int16_t win_slot_write(int16_t slot) {
-    record_stream file(win_path, slot_offset(slot));
-    const packed_pair pair = pack_pair(active_pair);
-    file.write(screen_work, SCREEN_IMAGE_SIZE);
-    file.write(pair.data(), pair.size());
+    block_transfer file;
+    write_slot(file, file.open_at(win_path, slot_offset(slot)), screen_work, active_pair);
     return win_slot_result(file);
 }
 
 int16_t win_slot_read(int16_t slot) {
-    record_stream file(win_path, slot_offset(slot));
-    packed_pair pair{};
-    if (file.read(screen_work, SCREEN_IMAGE_SIZE) && file.read(pair.data(), pair.size())) {
-        unpack_pair(pair, active_pair);
-    }
+    block_transfer file;
+    read_slot(file, file.open_at(win_path, slot_offset(slot)));
     return win_slot_result(file);
 }
 
 int16_t screen_slot_write(int16_t slot) {
-    record_stream file(screen_path, slot_offset(slot));
+    block_transfer file;
+    dos_stream *record = file.open_at(screen_path, slot_offset(slot));
     if (!file.good()) {
         return file.result();
     }
     copy_screen_to(screen_work);
-    const packed_pair pair = pack_pair(active_pair);
-    file.write(screen_work, SCREEN_IMAGE_SIZE);
-    file.write(pair.data(), pair.size());
+    write_slot(file, record, screen_work, active_pair);
     return file.result();
 }
 
 int16_t screen_slot_read(int16_t slot) {
-    record_stream file(screen_path, slot_offset(slot));
-    packed_pair pair{};
-    const bool read =
-        file.read(screen_work, SCREEN_IMAGE_SIZE) && file.read(pair.data(), pair.size());
+    block_transfer file;
+    const bool read = read_slot(file, file.open_at(screen_path, slot_offset(slot)));
     file.close();
     if (!read) {
         return file.result();
     }
-    unpack_pair(pair, active_pair);
-    copy_work_to_screen();
+    copy_to_screen(screen_work);
     enter_window(active_pair.current);
     return 0;
 }
@@ -267,7 +209,7 @@ int16_t close_window(int16_t slot) {
     if (failed != 0) {
         return failed;
     }
-    copy_work_to_screen();
+    copy_to_screen(screen_work);
     active_pair.current = active_pair.previous;
     current_slot = active_pair.current.slot;
     enter_window(active_pair.current);
@@ -341,7 +283,7 @@ int16_t move_window(int16_t x, int16_t y) {
     draw_window_of(moved);
     carry_window_cells(old_place, moved);
     current_slot = moved.slot;
-    copy_work_to_screen();
+    copy_to_screen(screen_work);
     con_move_cursor(before.cursor_x, before.cursor_y);
     return unpark_snapshot();
 }

@@ -6,6 +6,7 @@
 #include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
+#include "platform/pc/abort_hook.h"
 
 #include <array>
 #include <atomic>
@@ -53,6 +54,7 @@ void remove_abort_files() noexcept {
 extern "C" {
 
 void dos_remove_on_abort(const char *path) {
+    platform::set_abort_cleanup(platform::remove_abort_files);
     const platform::dos::host_path file = platform::dos::resolve(path);
     // A name a foreign link holds is never the program's file.
     if (file.error != 0 || file.foreign || file.path.size() >= path_size) {

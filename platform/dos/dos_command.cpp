@@ -15,6 +15,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/settings_check.h"
+#include "platform/pc/abort_hook.h"
 #include "platform/pc/front_end.h"
 
 #include <sys/wait.h>
@@ -322,6 +323,8 @@ int dos_run_command(const char *line) {
     }
     // Not shown first: the front end paints only when the program waits for a key or the
     // clock, or ends, so a run of commands costs the terminal nothing between them.
+    // A signal that ends the program now ends the command with it.
+    platform::set_abort_cleanup(platform::remove_abort_files);
     platform::front_end &front = platform::active_front_end();
     front.hand_over();
     std::fflush(nullptr); // what the program wrote comes before what the child writes

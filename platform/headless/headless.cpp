@@ -8,7 +8,6 @@
 #include "platform/pc/printer_device.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/video.h"
-#include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -171,10 +170,6 @@ headless_front_end &headless_instance() {
     return instance;
 }
 
-size_t offset_of(int column, int row) {
-    return static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
-}
-
 } // namespace
 
 front_end &active_front_end() {
@@ -202,15 +197,6 @@ void push_text(std::string_view text) {
     }
 }
 
-void push_terminal_bytes(std::string_view bytes) {
-    key_decoder decoder;
-    decoder.feed(bytes);
-    decoder.flush();
-    for (key_event key{}; decoder.next(key);) {
-        headless_instance().keys.push_back(key);
-    }
-}
-
 void push_stdin(std::string_view text) {
     headless_instance().standard_input += text;
 }
@@ -222,10 +208,10 @@ size_t keys_left() {
 }
 
 uint8_t char_at(int column, int row) {
-    return video().cells[offset_of(column, row)];
+    return video().cells[cell_offset(column, row)];
 }
 uint8_t attribute_at(int column, int row) {
-    return video().cells[offset_of(column, row) + 1];
+    return video().cells[cell_offset(column, row) + 1];
 }
 
 std::string text_at(int column, int row, int length) {

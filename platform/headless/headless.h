@@ -25,9 +25,6 @@ void reset();
 void push_key(uint16_t bios_code, uint8_t modifiers = 0);
 // Each character as the key of the US layout that types it ("\r" is Enter, "\x1b" Esc).
 void push_text(std::string_view text);
-// Keys as a terminal sends them ("\x1b[A" is Up), decoded as the terminal front end
-// decodes them; a lone ESC at the end is the Esc key.
-void push_terminal_bytes(std::string_view bytes);
 // Standard input for line input (standard input is a pipe unless `stdin_from_keyboard`).
 void push_stdin(std::string_view text);
 void stdin_from_keyboard(bool from_keyboard);

@@ -69,7 +69,7 @@ bool on_screen(const rectangle &r) {
 }
 
 uint8_t *cell(int column, int row) {
-    return &video().cells[static_cast<size_t>(160 * (row - 1) + 2 * (column - 1))];
+    return &video().cells[platform::cell_offset(column, row)];
 }
 
 // Moves the window's rows up by one and blanks its bottom row in the text attribute.

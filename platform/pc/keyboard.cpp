@@ -4,6 +4,7 @@
 
 #include "platform/pc/console.h"
 #include "platform/pc/front_end.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/power_on.h"
 
 #include <deque>
@@ -11,9 +12,8 @@
 
 namespace {
 
-constexpr uint8_t insert_scan = 0x52;
-constexpr uint8_t backspace = 8;
-constexpr uint8_t carriage_return = 13;
+constexpr uint8_t backspace = KEY_BACKSPACE & 0xff;
+constexpr uint8_t carriage_return = KEY_ENTER & 0xff;
 
 struct keyboard_state {
     std::deque<platform::key_event> queue;
@@ -39,7 +39,7 @@ bool fill_queue(bool wait) {
     platform::key_event key{};
     bool got_any = false;
     while (front.next_key(key, wait && !got_any)) {
-        if ((key.code >> 8) == insert_scan && (key.code & 0xff) == 0) {
+        if (key.code == KEY_INS) {
             kb.insert_on = !kb.insert_on;
         }
         kb.queue.push_back(key);

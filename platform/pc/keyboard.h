@@ -14,7 +14,8 @@ extern "C" {
 /* Shift-flag bits as the BIOS keeps them. */
 enum { KB_RIGHT_SHIFT = 1, KB_LEFT_SHIFT = 2, KB_CTRL = 4, KB_ALT = 8, KB_INSERT = 128 };
 
-/* Waits for a key; returns scan code * 256 + character code (0 for keys without one). */
+/* Waits for a key; returns scan code * 256 + character code (0 for keys without one),
+ * the codes that platform/pc/key_names.h names. */
 uint16_t kb_read_key(void);
 /* Non-zero when a key waits; the key stays in the queue. */
 int kb_key_waiting(void);

@@ -1,11 +1,19 @@
-// Video memory and the cursor as front ends read them.
+// Video memory and the cursor as front ends read them, and the layout of its cells, which
+// every copy of the screen shares.
 #ifndef PLATFORM_PC_VIDEO_H
 #define PLATFORM_PC_VIDEO_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
+
+// Where the cell of screen column `column` and row `row` (both from 1) starts in video
+// memory or a copy of it: its character, then its attribute.
+constexpr size_t cell_offset(int column, int row) {
+    return static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+}
 
 struct video_state {
     // 2000 cells, row after row, each a code page 437 character and an attribute.

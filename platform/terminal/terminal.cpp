@@ -17,8 +17,8 @@
 // resize paints everything again.
 #include "platform/pc/front_end.h"
 
-#include "platform/dos/abort_cleanup.h"
 #include "platform/dos/settings_check.h"
+#include "platform/pc/abort_hook.h"
 #include "platform/pc/code_page_437.h"
 #include "platform/pc/console_font.h"
 #include "platform/pc/device_faults.h"
@@ -437,7 +437,7 @@ class terminal_front_end final : public front_end {
 
     [[noreturn]] void refuse() {
         std::fprintf(stderr, "%s\n", refusal_.c_str());
-        remove_abort_files();
+        run_abort_cleanup();
         std::exit(1);
     }
 
@@ -474,8 +474,7 @@ class terminal_front_end final : public front_end {
         const int row = std::clamp(video().cursor_row, 1, rows);
         std::string line;
         for (int column = 1; column <= columns; ++column) {
-            line +=
-                glyph_utf8(video().cells[static_cast<size_t>(160 * (row - 1) + 2 * (column - 1))]);
+            line += glyph_utf8(video().cells[cell_offset(column, row)]);
         }
         const size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos) {
@@ -707,3 +706,8 @@ front_end &active_front_end() {
 }
 
 } // namespace platform
+
+// Nothing of a program calls into the terminal front end: the link options of its archive
+// name this plain C symbol, so that the linker takes this file, and with it the
+// definition of `active_front_end` above, all the same.
+extern "C" const char textwin_terminal_front_end = 1;

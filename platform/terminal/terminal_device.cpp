@@ -1,6 +1,6 @@
 #include "platform/terminal/terminal_device.h"
 
-#include "platform/dos/abort_cleanup.h"
+#include "platform/pc/abort_hook.h"
 #include "platform/pc/speaker_device.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ void die_by(int signal) {
 void on_terminating_signal(int signal) {
     const int saved_errno = errno;
     apply_restore(restore_for::the_end);
-    remove_abort_files();
+    run_abort_cleanup();
     silence_speaker_on_abort();
     die_by(signal);
     errno = saved_errno; // only reached for a signal whose default is to go on

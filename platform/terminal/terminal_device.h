@@ -5,8 +5,8 @@
 // outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
 // SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals) and those of a crash
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS). Each is raised again with its
-// default action after the terminal is restored and the files of `remove_abort_files` are
-// removed, so that the parent sees the signal and core dumps stay right. A signal the
+// default action after the terminal is restored and what DOS set to undo is undone
+// (pc/abort_hook.h), so that the parent sees the signal and core dumps stay right. A signal the
 // program was started with ignored (nohup) stays ignored. SIGXFSZ does not end the program:
 // a write beyond the file-size limit (ulimit -f) fails as a write and is reported as one.
 // SIGTSTP restores the terminal (the user's screen back) before the program stops; SIGCONT

@@ -7,12 +7,9 @@ import shutil
 import tempfile
 import unittest
 
+from built import BIN, FORM_DEMO, SWAP_FILES
 from tmux_session import TmuxSession
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-FORM_DEMO = os.path.join(BIN, "form_demo")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # The form's window starts at column 11, row 6; the fields at its column 19, rows 3 to 7.
 FIELD_COLUMN = 11 + 19 - 1

@@ -8,13 +8,9 @@ import signal
 import tempfile
 import unittest
 
+from built import BIN, SAMPLE, INSTALLER
 from tmux_session import TmuxSession
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BUILD = os.path.normpath(os.path.join(HERE, "../../build"))
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
 
 
 @unittest.skipUnless(os.access(INSTALLER, os.X_OK), f"{INSTALLER} is not built")

@@ -9,13 +9,10 @@ import tempfile
 import time
 import unittest
 
+from built import BIN, SAMPLE, INSTALLER, SWAP_FILES
+from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # What the sample's archives hold, by the directory they are unpacked into.
 MAIN_FILES = {"QUARVL14.DOC", "QDEMO.C", "PACKING.LST", "FAMILY.CFG", "FAMILY.HLP"}
@@ -42,10 +39,7 @@ class installer_test(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix="installer-e2e-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.drive_c = os.path.join(self.root, "c")
-        self.package = os.path.join(self.drive_c, "QUARVEL")
-        shutil.copytree(SAMPLE, self.package)
-        for directory in ("BIN", "INCLUDE", "LIB"):
-            os.makedirs(os.path.join(self.drive_c, "TC", directory))
+        self.package = lay_out_drive_c(self.drive_c, SAMPLE)
         self.drives = {"C": self.drive_c}
 
     # The drive and the package.

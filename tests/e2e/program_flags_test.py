@@ -10,12 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
+from built import SOURCE, BIN, TESTS
 from tmux_session import TmuxSession
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(SOURCE, "build", "bin"))
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(SOURCE, "build", "tests"))
 # Every program the build makes, and where it lies.
 PROGRAM_PATHS = {name: os.path.join(BIN, name) for name in (
     "installer", "fontload", "showcase", "textwin-command", "form_demo", "play_music")}
@@ -28,7 +25,6 @@ BAD_SETTINGS = (
     ("TEXTWIN_DRIVES", "C=/nonexistent", "--version"),
     ("TEXTWIN_DRIVES", "C", "--help"),
 )
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # Runs the program ("$0") with its arguments, standard output and error to files, once the
 # test records what reaches the terminal.

@@ -9,11 +9,9 @@ import shutil
 import tempfile
 import unittest
 
+from built import SOURCE, BIN
 from tmux_session import TmuxSession
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(SOURCE, "build", "bin"))
 STAGES = ("==> setting up", "==> configuring the build in", "==> building the installer",
           "==> making drive C:", "==> starting the installer")
 # The dialog's questions and the keys that answer them, for install (1) and deinstall (2).

@@ -11,17 +11,11 @@ import tempfile
 import time
 import unittest
 
+from built import BIN, SAMPLE_DIR, SHOWCASE, SOURCE, SWAP_FILES
 from tmux_session import TmuxSession
 from wav_measure import frequency, samples_of
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.normpath(os.path.join(HERE, "../.."))
-BUILD = os.path.join(SOURCE, "build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-SHOWCASE = os.path.join(BIN, "showcase")
-SAMPLE_DIR = os.path.dirname(os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample/x")))
 SAMPLE_MUSIC = os.path.join(SAMPLE_DIR, "SAMPLE.MUS")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # The main menu's window: its lines from row 9, columns 28 to 53, the chosen one in the bar.
 MENU_ROW, MENU_COLUMN = 9, 29

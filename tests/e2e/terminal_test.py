@@ -7,13 +7,9 @@ import signal
 import tempfile
 import unittest
 
+from built import BIN, KEY_ECHO, SWAP_FILES
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(BUILD, "tests"))
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-KEY_ECHO = os.path.join(TESTS, "key_echo")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # What the shell shows before the program starts, to see that the program leaves it, and
 # where the shell leaves the cursor.

@@ -10,11 +10,9 @@ import tempfile
 import time
 import unittest
 
+from built import BIN, FONTLOAD
 from tmux_session import TmuxSession
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-FONTLOAD = os.path.join(BIN, "fontload")
 EXAMPLE_FONT = os.path.join(BIN, "cp850.fnt")
 
 POPUP_ATTRIBUTE = 0x4E  # yellow on red

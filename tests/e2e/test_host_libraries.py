@@ -10,12 +10,9 @@ import subprocess
 import tempfile
 import unittest
 
+from built import BIN, SAMPLE
 from tmux_session import TmuxSession
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-BUILD = os.path.join(HERE, "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
 DEVICE_LIBRARIES = ("libcups.so", "libasound.so")
 
 

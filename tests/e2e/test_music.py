@@ -12,13 +12,10 @@ import tempfile
 import time
 import unittest
 
+from built import PLAYER, SAMPLE_DIR
 from tmux_session import TmuxSession
 from wav_measure import frequency, samples_of
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-PLAYER = os.path.join(BIN, "play_music")
-SAMPLE_DIR = os.path.dirname(os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample/x")))
 SAMPLE = os.path.join(SAMPLE_DIR, "SAMPLE.MUS")
 
 NOTE_LENGTHS = {1: 4.0, 2: 2.0, 4: 1.0, 8: 1 / 2, 16: 1 / 4, 32: 1 / 8, 64: 1 / 16}

@@ -11,12 +11,9 @@ import tempfile
 import shutil
 import unittest
 
+from built import INSTALLER, PLAYER
 from tmux_session import TmuxSession
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-INSTALLER = os.path.join(BIN, "installer")
-PLAYER = os.path.join(BIN, "play_music")
 
 # A title set, a CSI in UTF-8, a raw CSI, DEL; no ";", which would part the maps' entries.
 HOSTILE = b"\x1b]0:PWNED\x07\xc2\x9b2J\x9b2J\x7f"

@@ -9,14 +9,9 @@ import socket
 import tempfile
 import unittest
 
+from built import BIN, SAMPLE, INSTALLER, FONTLOAD, SWAP_FILES
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
-FONTLOAD = os.path.join(BIN, "fontload")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 MAIN_FILES = {"QUARVL14.DOC", "QDEMO.C", "PACKING.LST", "FAMILY.CFG", "FAMILY.HLP"}
 
 # Every signal whose default action ends a program, but those the installer tests send

@@ -10,14 +10,10 @@ import signal
 import tempfile
 import unittest
 
+from built import BIN, SAMPLE, INSTALLER, KEY_ECHO
+from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(BUILD, "tests"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
-KEY_ECHO = os.path.join(TESTS, "key_echo")
 
 THEME = "fg=black,bg=colour230"
 
@@ -35,10 +31,7 @@ class installer_manners_test(unittest.TestCase):
         self.root = os.path.realpath(tempfile.mkdtemp(prefix="manners-"))
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.drive_c = os.path.join(self.root, "c")
-        self.package = os.path.join(self.drive_c, "QUARVEL")
-        shutil.copytree(SAMPLE, self.package)
-        for directory in ("BIN", "INCLUDE", "LIB"):
-            os.makedirs(os.path.join(self.drive_c, "TC", directory))
+        self.package = lay_out_drive_c(self.drive_c, SAMPLE)
         self.errors = os.path.join(self.root, "stderr.txt")
 
     def start(self, stderr_to_file=False):

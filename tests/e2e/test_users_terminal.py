@@ -13,19 +13,10 @@ import tempfile
 import time
 import unittest
 
+from built import BIN, TESTS, SAMPLE, INSTALLER, FONTLOAD, FORM_DEMO, SHOWCASE, KEY_ECHO, SWAP_FILES
 from tmux_session import TmuxSession, signal_status
 
-BUILD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../build")
-BIN = os.environ.get("TEXTWIN_BIN", os.path.join(BUILD, "bin"))
-TESTS = os.environ.get("TEXTWIN_TESTS", os.path.join(BUILD, "tests"))
-SAMPLE = os.environ.get("TEXTWIN_SAMPLE", os.path.join(BUILD, "sample", "quarvel"))
-INSTALLER = os.path.join(BIN, "installer")
-FONTLOAD = os.path.join(BIN, "fontload")
-FORM_DEMO = os.path.join(BIN, "form_demo")
-SHOWCASE = os.path.join(BIN, "showcase")
-KEY_ECHO = os.path.join(TESTS, "key_echo")
 INIT_FIRST = os.path.join(TESTS, "init_first")
-SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # Where the scene leaves the cursor, as a shell's prompt would (in a small terminal, on the
 # row above the last).

@@ -15,7 +15,7 @@ namespace {
 constexpr int field_column = 11 + 19 - 1;
 constexpr int first_field_row = 6 + 3 - 1;
 constexpr uint8_t field_attribute = 0x70;
-constexpr uint16_t key_f1 = FIELD_KEY_F1;
+constexpr uint16_t key_f1 = KEY_F1;
 
 struct step {
     std::string text; // typed, each character as its key
@@ -94,34 +94,28 @@ const form_case form_cases[] = {
      .steps = {{"new\rx\r\r\r\r"}},
      .values = values_of("NEW", "7", "ff", "Y", "note")},
     {.name = "tab_moves_on_and_f10_accepts",
-     .steps = {{"ab", FIELD_KEY_TAB}, {"12", FIELD_KEY_TAB}, {"-a", FIELD_KEY_F10}},
+     .steps = {{"ab", KEY_TAB}, {"12", KEY_TAB}, {"-a", KEY_F10}},
      .values = values_of("ABD", "12", "-a", "Y", "note")},
     {.name = "shift_tab_from_the_first_field_wraps_to_the_last",
-     .steps = {{"", FIELD_KEY_SHIFT_TAB}, {"bye\r"}},
+     .steps = {{"", KEY_SHIFT_TAB}, {"bye\r"}},
      .values = values_of("OLD", "7", "ff", "Y", "byee")},
     {.name = "shift_tab_and_up_go_back",
-     .steps = {{"", FIELD_KEY_DOWN},
-               {"", FIELD_KEY_DOWN},
-               {"", FIELD_KEY_SHIFT_TAB},
-               {"", FIELD_KEY_UP},
-               {"z", FIELD_KEY_F10}},
+     .steps = {{"", KEY_DOWN}, {"", KEY_DOWN}, {"", KEY_SHIFT_TAB}, {"", KEY_UP}, {"z", KEY_F10}},
      .values = values_of("ZLD", "7", "ff", "Y", "note")},
     {.name = "down_from_the_last_field_wraps_to_the_first",
-     .steps = {{"", FIELD_KEY_PGDN}, {"", FIELD_KEY_DOWN}, {"q", FIELD_KEY_F10}},
+     .steps = {{"", KEY_PGDN}, {"", KEY_DOWN}, {"q", KEY_F10}},
      .values = values_of("QLD", "7", "ff", "Y", "note")},
     {.name = "pgup_goes_to_the_first_field",
-     .steps =
-         {{"", FIELD_KEY_TAB}, {"", FIELD_KEY_TAB}, {"", FIELD_KEY_PGUP}, {"k", FIELD_KEY_F10}},
+     .steps = {{"", KEY_TAB}, {"", KEY_TAB}, {"", KEY_PGUP}, {"k", KEY_F10}},
      .values = values_of("KLD", "7", "ff", "Y", "note")},
     {.name = "pgdn_goes_to_the_last_field",
-     .steps = {{"", FIELD_KEY_PGDN}, {"N\r"}},
+     .steps = {{"", KEY_PGDN}, {"N\r"}},
      .values = values_of("OLD", "7", "ff", "Y", "Note")},
     {.name = "another_exit_key_stays_on_the_field",
-     .steps =
-         {{"", FIELD_KEY_TAB}, {"", FIELD_KEY_TAB}, {"", FIELD_KEY_TAB}, {"x", key_f1}, {"n\r\r"}},
+     .steps = {{"", KEY_TAB}, {"", KEY_TAB}, {"", KEY_TAB}, {"x", key_f1}, {"n\r\r"}},
      .values = values_of("OLD", "7", "ff", "n", "note")},
     {.name = "esc_leaves_the_values_as_they_were",
-     .steps = {{"ab", FIELD_KEY_TAB}, {"12\x1b"}},
+     .steps = {{"ab", KEY_TAB}, {"12\x1b"}},
      .result = FORM_LEFT,
      .values = initial},
 };

@@ -17,17 +17,7 @@ constexpr int window_right = 75;
 constexpr int window_bottom = 20;
 constexpr uint8_t field_attribute = 0x1e;
 
-constexpr uint16_t key_home = 0x4700;
-constexpr uint16_t key_end = 0x4F00;
-constexpr uint16_t key_left = 0x4B00;
-constexpr uint16_t key_right = 0x4D00;
-constexpr uint16_t key_insert = 0x5200;
-constexpr uint16_t key_delete = 0x5300;
 constexpr uint16_t key_f11 = 0x8500;
-constexpr uint16_t key_shift_f1 = 0x5400;
-constexpr uint16_t key_ctrl_up = 0x8D00;
-constexpr uint16_t key_ctrl_left = 0x7300;
-constexpr uint16_t key_alt_x = 0x2D00;
 constexpr uint16_t key_ctrl_a = 0x1E01;
 constexpr uint16_t key_ctrl_m = 0x320D;
 constexpr uint16_t key_keypad_enter = 0xE00D;
@@ -63,8 +53,8 @@ press_list operator+(press_list first, const press_list &then) {
 key_list function_keys() {
     key_list keys;
     for (uint16_t i = 0; i < 10; ++i) {
-        keys.push_back(static_cast<uint16_t>(FIELD_KEY_F1 + i * 0x100));
-        keys.push_back(static_cast<uint16_t>(FIELD_KEY_ALT_F1 + i * 0x100));
+        keys.push_back(static_cast<uint16_t>(KEY_F1 + i * 0x100));
+        keys.push_back(static_cast<uint16_t>(KEY_ALT_F1 + i * 0x100));
     }
     return keys;
 }
@@ -75,7 +65,7 @@ bool insert_state() {
 }
 void set_insert_state(bool on) {
     if (insert_state() != on) {
-        platform::headless::push_key(key_insert);
+        platform::headless::push_key(KEY_INS);
         kb_read_key();
     }
 }
@@ -157,24 +147,24 @@ const field_case worked_example_cases[] = {
      .shown = "Jello",
      .cursor = 1},
     {.name = "end_then_typing_appends",
-     .keys = plain({key_end}) + plain("!\r"),
+     .keys = plain({KEY_END}) + plain("!\r"),
      .text = "hello!",
      .shown = "hello!",
      .cursor = 6},
     {.name = "insert_state_on_inserts",
      .insert_on = true,
-     .keys = plain({key_right}) + plain("XY\r"),
+     .keys = plain({KEY_RIGHT}) + plain("XY\r"),
      .text = "hXYello",
      .shown = "hXYello",
      .cursor = 3},
     {.name = "right_at_the_end_appends_blanks",
-     .keys = plain({key_end, key_right, key_right}) + plain("z\r"),
+     .keys = plain({KEY_END, KEY_RIGHT, KEY_RIGHT}) + plain("z\r"),
      .text = "hello  z",
      .shown = "hello  z",
      .cursor = 7},
     {.name = "tab_hands_the_text_back",
      .keys = plain("x\t"),
-     .result = FIELD_KEY_TAB,
+     .result = KEY_TAB,
      .text = "xello",
      .shown = "xello",
      .cursor = 5},
@@ -186,21 +176,21 @@ const field_case editing_cases[] = {
     {.name = "a_full_field_keeps_the_cursor_on_its_last_position",
      .initial = "abcd",
      .mask = "****",
-     .keys = plain({key_end}) + plain("z\r"),
+     .keys = plain({KEY_END}) + plain("z\r"),
      .text = "abcz",
      .shown = "abcz",
      .cursor = 3},
     {.name = "backspace_on_the_last_position_of_a_full_field",
      .initial = "abcd",
      .mask = "****",
-     .keys = plain({key_end}) + plain("\b\r"),
+     .keys = plain({KEY_END}) + plain("\b\r"),
      .text = "abd",
      .shown = "abd",
      .cursor = 2},
     {.name = "del_on_the_last_position_of_a_full_field",
      .initial = "abcd",
      .mask = "****",
-     .keys = plain({key_end, key_delete}) + plain("\r"),
+     .keys = plain({KEY_END, KEY_DEL}) + plain("\r"),
      .text = "abc",
      .shown = "abc",
      .cursor = 3},
@@ -218,41 +208,41 @@ const field_case editing_cases[] = {
      .shown = "ello",
      .cursor = 0},
     {.name = "backspace_in_the_middle_removes_the_one_before",
-     .keys = plain({key_right, key_right}) + plain("\b\r"),
+     .keys = plain({KEY_RIGHT, KEY_RIGHT}) + plain("\b\r"),
      .text = "hllo",
      .shown = "hllo",
      .cursor = 1},
     {.name = "left_stops_at_the_first_position",
-     .keys = plain({key_right, key_left, key_left}) + plain("X\r"),
+     .keys = plain({KEY_RIGHT, KEY_LEFT, KEY_LEFT}) + plain("X\r"),
      .text = "Xello",
      .shown = "Xello",
      .cursor = 1},
     {.name = "right_stops_at_the_last_position",
      .initial = "abc",
      .mask = "***",
-     .keys = plain({key_right, key_right, key_right, key_right}) + plain("x\r"),
+     .keys = plain({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}) + plain("x\r"),
      .text = "abx",
      .shown = "abx",
      .cursor = 2},
     {.name = "right_on_the_empty_last_position_appends_a_blank",
      .initial = "ab",
      .mask = "***",
-     .keys = plain({key_right, key_right, key_right}) + plain("\r"),
+     .keys = plain({KEY_RIGHT, KEY_RIGHT, KEY_RIGHT}) + plain("\r"),
      .text = "ab ",
      .shown = "ab ",
      .cursor = 2},
     {.name = "home_and_del",
-     .keys = plain({key_end, key_home, key_delete}) + plain("\r"),
+     .keys = plain({KEY_END, KEY_HOME, KEY_DEL}) + plain("\r"),
      .text = "ello",
      .shown = "ello",
      .cursor = 0},
     {.name = "ins_is_inert_and_toggles_the_insert_state",
-     .keys = plain({key_insert}) + plain("X\r"),
+     .keys = plain({KEY_INS}) + plain("X\r"),
      .text = "Xhello",
      .shown = "Xhello",
      .cursor = 1},
     {.name = "insert_state_off_overwrites_in_the_middle",
-     .keys = plain({key_right}) + plain("XY\r"),
+     .keys = plain({KEY_RIGHT}) + plain("XY\r"),
      .text = "hXYlo",
      .shown = "hXYlo",
      .cursor = 3},
@@ -324,20 +314,20 @@ const field_case ending_cases[] = {
      .shown = "xello",
      .cursor = 1},
     {.name = "shift_tab_is_an_exit_key",
-     .keys = plain({key_end}) + plain("!") + plain({FIELD_KEY_SHIFT_TAB}),
-     .result = FIELD_KEY_SHIFT_TAB,
+     .keys = plain({KEY_END}) + plain("!") + plain({KEY_SHIFT_TAB}),
+     .result = KEY_SHIFT_TAB,
      .text = "hello!",
      .shown = "hello!",
      .cursor = 6},
     {.name = "up_is_an_exit_key",
-     .keys = plain({FIELD_KEY_UP}),
-     .result = FIELD_KEY_UP,
+     .keys = plain({KEY_UP}),
+     .result = KEY_UP,
      .text = "hello",
      .shown = "hello",
      .cursor = 5},
     {.name = "ctrl_up_comes_back_negative",
-     .keys = plain({key_ctrl_up}),
-     .result = static_cast<int16_t>(key_ctrl_up),
+     .keys = plain({KEY_CTRL_UP}),
+     .result = static_cast<int16_t>(KEY_CTRL_UP),
      .text = "hello",
      .shown = "hello",
      .cursor = 5},
@@ -354,14 +344,14 @@ const field_case ending_cases[] = {
      .shown = "hello",
      .cursor = 5},
     {.name = "alt_x_is_an_exit_key",
-     .keys = {{key_alt_x, KB_ALT}},
-     .result = static_cast<int16_t>(key_alt_x),
+     .keys = {{KEY_ALT_X, KB_ALT}},
+     .result = static_cast<int16_t>(KEY_ALT_X),
      .text = "hello",
      .shown = "hello",
      .cursor = 5},
     {.name = "f10_is_an_exit_key",
-     .keys = plain({FIELD_KEY_F10}),
-     .result = FIELD_KEY_F10,
+     .keys = plain({KEY_F10}),
+     .result = KEY_F10,
      .text = "hello",
      .shown = "hello",
      .cursor = 5},
@@ -386,21 +376,21 @@ const field_case option_cases[] = {
      .cursor = 5},
     {.name = "t_makes_tab_and_shift_tab_inert",
      .options = "T",
-     .keys = plain("x\ty") + plain({FIELD_KEY_SHIFT_TAB}) + plain("\r"),
+     .keys = plain("x\ty") + plain({KEY_SHIFT_TAB}) + plain("\r"),
      .text = "xyllo",
      .shown = "xyllo",
      .cursor = 2},
     {.name = "u_makes_up_down_pgup_pgdn_inert",
      .options = "U",
-     .keys = plain({FIELD_KEY_UP, FIELD_KEY_DOWN, FIELD_KEY_PGUP, FIELD_KEY_PGDN}) + plain("x\t"),
-     .result = FIELD_KEY_TAB,
+     .keys = plain({KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN}) + plain("x\t"),
+     .result = KEY_TAB,
      .text = "xello",
      .shown = "xello",
      .cursor = 5},
     {.name = "f_makes_f1_to_f10_and_alt_f1_to_alt_f10_inert",
      .options = "F",
-     .keys = plain(function_keys()) + plain({key_shift_f1}),
-     .result = static_cast<int16_t>(key_shift_f1),
+     .keys = plain(function_keys()) + plain({KEY_SHIFT_F1}),
+     .result = static_cast<int16_t>(KEY_SHIFT_F1),
      .text = "hello",
      .shown = "hello",
      .cursor = 5},
@@ -414,30 +404,29 @@ const field_case option_cases[] = {
     {.name = "p_makes_the_five_control_characters_inert",
      .initial = "",
      .options = "P",
-     .keys = plain(control_character_keys) + plain({FIELD_KEY_TAB, key_ctrl_i, key_ctrl_a}) +
-             plain("\r"),
+     .keys = plain(control_character_keys) + plain({KEY_TAB, key_ctrl_i, key_ctrl_a}) + plain("\r"),
      .text = "\x01",
      .shown = "\x01",
      .cursor = 1},
     {.name = "a_makes_keys_with_alt_held_inert",
      .options = "A",
-     .keys = {{key_alt_x, KB_ALT}, {FIELD_KEY_ALT_F1, KB_ALT}, {'x' + 0x2D00}, {'\r' + 0x1C00}},
+     .keys = {{KEY_ALT_X, KB_ALT}, {KEY_ALT_F1, KB_ALT}, {'x' + 0x2D00}, {KEY_ENTER}},
      .text = "xello",
      .shown = "xello",
      .cursor = 1},
     {.name = "c_makes_keys_with_ctrl_held_inert",
      .options = "C",
      .keys = {{key_ctrl_a, KB_CTRL},
-              {key_ctrl_left, KB_CTRL},
+              {KEY_CTRL_LEFT, KB_CTRL},
               {key_ctrl_m, KB_CTRL},
               {key_ctrl_bracket, KB_CTRL},
               {'x' + 0x2D00},
-              {'\r' + 0x1C00}},
+              {KEY_ENTER}},
      .text = "xello",
      .shown = "xello",
      .cursor = 1},
     {.name = "without_c_ctrl_a_types_its_character",
-     .keys = {{key_ctrl_a, KB_CTRL}, {'\r' + 0x1C00}},
+     .keys = {{key_ctrl_a, KB_CTRL}, {KEY_ENTER}},
      .text = "\x01"
              "ello",
      .shown = "\x01"
@@ -445,7 +434,7 @@ const field_case option_cases[] = {
      .cursor = 1},
     {.name = "options_combine_and_other_characters_are_ignored",
      .options = "x TU?E",
-     .keys = plain("\t\x1b") + plain({FIELD_KEY_DOWN, key_f11}),
+     .keys = plain("\t\x1b") + plain({KEY_DOWN, key_f11}),
      .result = static_cast<int16_t>(key_f11),
      .text = "hello",
      .shown = "hello",
@@ -471,7 +460,7 @@ TEST_F(edit_field_call_test, a_field_of_79_positions_fills_the_row_to_its_end) {
     const std::string full(79, 'q');
     std::array<char, 81> text{};
     std::strcpy(text.data(), full.c_str());
-    push(key_list{key_end} + typed("z\r"));
+    push(key_list{KEY_END} + typed("z\r"));
 
     EXPECT_EQ(edit_field(text.data(), std::string(79, 'A').c_str(), 1, 25, ""), FIELD_ACCEPTED);
     EXPECT_EQ(text.data(), std::string(78, 'q') + "z");

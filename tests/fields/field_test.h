@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos_testing.h"
 #include "platform/pc/key_codes.h"
+#include "platform/pc/key_names.h"
 #include "tests/support/headless_test.h"
 
 #include <string>
@@ -12,9 +13,6 @@
 #include <vector>
 
 using key_list = std::vector<uint16_t>;
-
-constexpr uint16_t up_arrow = 0x4800;
-constexpr uint16_t shift_f6 = 0x5900;
 
 // The keys that type `text` on the US layout ("\r" Enter, "\x1b" Esc, "\b" Backspace).
 inline key_list typed(std::string_view text) {

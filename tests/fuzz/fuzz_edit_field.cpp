@@ -8,7 +8,6 @@
 #include "platform/headless/headless.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/mask_classes.h"
-#include "tests/fuzz/pc_keys.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -21,8 +20,6 @@ namespace {
 using fuzz::c_string;
 using fuzz::editor;
 using fuzz::require;
-
-constexpr uint16_t enter_key = 0x1C0D;
 
 // The initial text: the bytes of `wanted` that the mask lets in, at most as many as the
 // mask has positions; or, when `too_long`, one character more, which the editor refuses.
@@ -52,12 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fuzz::start_pc();
     fuzz::fill_screen_with_pattern();
-    const std::vector<uint16_t> &codes = fuzz::pc_key_codes();
-    while (input.remaining_bytes() >= 2) {
-        const uint16_t code = codes[input.ConsumeIntegralInRange<size_t>(0, codes.size() - 1)];
-        platform::headless::push_key(code, fuzz::pc_modifiers(input.ConsumeIntegral<uint8_t>()));
-    }
-    platform::headless::push_key(enter_key);
+    fuzz::type_keys_then_enter(input);
 
     std::vector<char> buffer(std::max(mask.size(), text.size()) + 1);
     std::memcpy(buffer.data(), text.c_str(), text.size() + 1);

@@ -3,7 +3,9 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/video.h"
+#include "tests/fuzz/pc_keys.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -114,6 +116,15 @@ bool pattern_kept_outside(int left, int top, int right, int bottom) {
         }
     }
     return true;
+}
+
+void type_keys_then_enter(FuzzedDataProvider &input) {
+    const std::vector<uint16_t> &codes = pc_key_codes();
+    while (input.remaining_bytes() >= 2) {
+        const uint16_t code = codes[input.ConsumeIntegralInRange<size_t>(0, codes.size() - 1)];
+        platform::headless::push_key(code, pc_modifiers(input.ConsumeIntegral<uint8_t>()));
+    }
+    platform::headless::push_key(KEY_ENTER);
 }
 
 int open_descriptors() {

@@ -4,6 +4,8 @@
 #ifndef TESTS_FUZZ_FUZZ_HARNESS_H
 #define TESTS_FUZZ_FUZZ_HARNESS_H
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,10 @@ void fill_screen_with_pattern();
 // Whether every cell outside the rectangle (screen columns and rows, 1-based, inclusive)
 // still holds the pattern.
 bool pattern_kept_outside(int left, int top, int right, int bottom);
+
+// Types the rest of `input` as PC keys, each with its modifiers, and then Enter, so that an
+// editor always gets a key that ends it.
+void type_keys_then_enter(FuzzedDataProvider &input);
 
 // The descriptors the process holds open.
 int open_descriptors();

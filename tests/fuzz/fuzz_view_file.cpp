@@ -6,6 +6,7 @@
 // screen untouched.
 #include "platform/headless/headless.h"
 #include "platform/pc/console.h"
+#include "platform/pc/key_names.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "utilities/text_viewer.h"
 #include "windows/window_core.h"
@@ -19,7 +20,7 @@ namespace {
 
 using fuzz::require;
 
-constexpr uint16_t page_up = 0x4900, page_down = 0x5100, escape = 0x011B, other = 0x1E61;
+constexpr uint16_t page_up = KEY_PGUP, page_down = KEY_PGDN, escape = KEY_ESC, other = 0x1E61;
 constexpr size_t block_size = 2000;
 
 } // namespace

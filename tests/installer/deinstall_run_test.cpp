@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
-
 struct deinstall_case {
     const char *name;
     std::string script; // line ends in line feeds; each case also runs with CR LF
@@ -185,14 +183,6 @@ const deinstall_case deinstall_cases[] = {
 
 void PrintTo(const deinstall_case &test, std::ostream *out) {
     *out << test.name;
-}
-
-std::string with_crlf(const std::string &script) {
-    std::string converted;
-    for (const char c : script) {
-        converted += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return converted;
 }
 
 class deinstall_cases_test

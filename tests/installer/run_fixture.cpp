@@ -22,6 +22,14 @@ int record_and_run(const char *line) {
 
 } // namespace
 
+std::string run_fixture::with_crlf(std::string_view script) {
+    std::string converted;
+    for (const char c : script) {
+        converted += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return converted;
+}
+
 void run_fixture::SetUp() {
     scratch_drive_test::SetUp();
     const char *bin = std::getenv("TEXTWIN_BIN");

@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+// The head of the scripts of these tests: disk 1 of the QUARVEL library.
+inline const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
+
 class run_fixture : public scratch_drive_test {
   protected:
     void SetUp() override;
@@ -21,6 +24,8 @@ class run_fixture : public scratch_drive_test {
 
     // The script as the entry point loads it: zero bytes behind it, its length recorded.
     static void load_script(std::string_view text);
+    // The script with DOS line ends, as an editor on DOS saves it.
+    static std::string with_crlf(std::string_view script);
     // The directories of the dialog: C:\TC (C:\TC\BIN with Turbo C++), C:\TC\INCLUDE and
     // C:\TC\LIB; none but the main path for products of value 8 and 16.
     static void choose_paths(int16_t product, int16_t compiler);

@@ -15,8 +15,6 @@
 
 namespace {
 
-const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
-
 struct report_case {
     const char *name;
     std::string script;

@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::string header = "Install disk 1\nQUARVEL 1.4\nThe QUARVEL library\n";
-
 struct unpack_case {
     const char *name;
     std::string script; // line ends in line feeds; each case also runs with CR LF
@@ -169,14 +167,6 @@ const unpack_case unpack_cases[] = {
 
 void PrintTo(const unpack_case &test, std::ostream *out) {
     *out << test.name;
-}
-
-std::string with_crlf(const std::string &script) {
-    std::string converted;
-    for (const char c : script) {
-        converted += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return converted;
 }
 
 class unpack_run_test : public run_fixture {

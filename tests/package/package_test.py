@@ -18,6 +18,7 @@ import unittest
 from private_cupsd import PrivateCupsd
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from sample_drive import lay_out_drive_c  # noqa: E402
 from tmux_session import TmuxSession  # noqa: E402
 from wav_measure import frequency  # noqa: E402
 
@@ -198,6 +199,18 @@ class package_test(unittest.TestCase):
                             "-I", include, "-x", "c", "-"], input=f'#include "{name}"\n')
                 self.assertEqual(re.findall(r"\S+/(?:cups|alsa)/\S+", read), [])
 
+    def test_pkg_config_names_the_archives_in_layers_and_no_mangled_name(self):
+        with open(os.path.join(self.prefix, "lib", "pkgconfig", "textwin.pc")) as file:
+            libs = next(line for line in file if line.startswith("Libs:"))
+        self.assertNotIn("--start-group", libs)
+        self.assertNotIn("_Z", libs, "a mangled C++ name")
+        archives = [flag.removeprefix("-ltextwin_") for flag in libs.split()
+                    if flag.startswith("-ltextwin_")]
+        # Each archive before those it builds on.
+        for above, below in (("utilities", "windows"), ("windows", "platform"),
+                             ("fields", "platform"), ("platform_terminal", "platform")):
+            self.assertLess(archives.index(above), archives.index(below), libs)
+
     def test_every_public_function_has_a_manual_page(self):
         include = os.path.join(self.prefix, "include", "textwin")
         man3 = os.path.join(self.prefix, "share", "man", "man3")
@@ -249,10 +262,7 @@ class package_test(unittest.TestCase):
 
     def test_the_installed_installer_runs_the_installed_command_interpreter(self):
         drive_c = self.scratch("drive_c")
-        package = os.path.join(drive_c, "QUARVEL")
-        shutil.copytree(SAMPLE, package)
-        for directory in ("BIN", "INCLUDE", "LIB"):
-            os.makedirs(os.path.join(drive_c, "TC", directory))
+        package = lay_out_drive_c(drive_c, SAMPLE)
         env = {name: value for name, value in os.environ.items() if name != "COMSPEC"}
         env["TEXTWIN_DRIVES"] = f"C={drive_c}"
         with TmuxSession([os.path.join(self.prefix, "bin", "installer")], cwd=package,

@@ -1,9 +1,9 @@
 // Commands through COMSPEC: the project's own interpreter, `cls`, host programs with DOS
 // paths translated, exit statuses, the cases that give -1, and lines that a shell would
 // have taken apart.
-#include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/pc/abort_hook.h"
 #include "tests/platform/command_fixture.h"
 
 #include <csignal>
@@ -230,7 +230,8 @@ TEST_F(command_interpreter_test, never_hands_a_line_to_a_shell) {
 
 // A signal that ends the program ends the command with its whole process group: SIGTERM,
 // and SIGKILL after a short grace for one that ignores SIGTERM. The program here is a
-// child of the test whose SIGTERM handler runs the abort clean-up, as the terminal's does.
+// child of the test whose SIGTERM handler runs the abort clean-up that DOS set, as the
+// terminal's does.
 TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command) {
     const std::string interpreter = capture.host("slow-interpreter");
     const std::string started = capture.host("started");
@@ -246,7 +247,7 @@ TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command
         const pid_t program = ::fork();
         if (program == 0) {
             ::signal(SIGTERM, [](int) {
-                platform::remove_abort_files();
+                platform::run_abort_cleanup();
                 ::_exit(9);
             });
             ::_exit(dos_run_command("wait") == 0 ? 0 : 1);

@@ -1,5 +1,6 @@
 #include "platform/pc/console.h"
 
+#include "platform/pc/video.h"
 #include "tests/support/headless_test.h"
 
 #include <array>
@@ -8,6 +9,18 @@
 namespace {
 
 class console_test : public headless_test {};
+
+// The layout every copy of the screen shares: 160 bytes a row, 2 a cell, from the top-left.
+TEST(cell_offset, places_each_cell_row_after_row) {
+    struct cell {
+        int column, row;
+        size_t offset;
+    };
+    for (const cell &c : {cell{1, 1, 0}, cell{2, 1, 2}, cell{80, 1, 158}, cell{1, 2, 160},
+                          cell{40, 13, 1998}, cell{80, 25, 3998}}) {
+        EXPECT_EQ(platform::cell_offset(c.column, c.row), c.offset) << c.column << "," << c.row;
+    }
+}
 
 // Output into a window of columns 11 to 15 and rows 3 to 5 (5 x 3 cells) that starts with
 // the cursor at its top-left cell.

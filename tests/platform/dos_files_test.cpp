@@ -1,8 +1,8 @@
 // Streams, low-level files, creation, deletion, free space, error numbers, injected device
 // faults and the files removed on abort.
-#include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/pc/abort_hook.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_drive.h"
 
@@ -484,7 +484,7 @@ TEST_F(dos_files_test, files_registered_for_abort_are_removed_by_the_abort_clean
     dos_forget_on_abort("C:\\WIN.DAT");
     drive_c.write("win.dat", "the user's");
 
-    platform::remove_abort_files();
+    platform::run_abort_cleanup();
     EXPECT_FALSE(drive_c.exists("SCREEN.DAT"));
     EXPECT_FALSE(drive_c.exists("MENUTEMP.DAT"));
     EXPECT_TRUE(drive_c.exists("KEEP.DAT"));
@@ -505,7 +505,7 @@ TEST_F(dos_files_test, the_abort_cleanup_removes_nothing_through_a_link_swapped_
     ASSERT_EQ(::rename(drive_c.host("Data").c_str(), drive_c.host("MOVED").c_str()), 0);
     ASSERT_EQ(::symlink(outside.path().c_str(), drive_c.host("Data").c_str()), 0);
 
-    platform::remove_abort_files();
+    platform::run_abort_cleanup();
     EXPECT_EQ(outside.read("WIN.DAT"), "outside");
     EXPECT_FALSE(drive_c.exists("MOVED/WIN.DAT")) << "the program's own file is gone";
     ::unlink(drive_c.host("Data").c_str());

@@ -2,7 +2,6 @@
 // then how sequences split across reads, run together, or break off.
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/headless/headless.h"
 #include "platform/pc/keyboard.h"
 
 #include <gtest/gtest.h>
@@ -306,15 +305,24 @@ TEST(key_decoder, an_overlong_sequence_is_dropped_whole_however_it_is_read) {
     }
 }
 
-// The headless front end takes terminal bytes through the same decoder.
-TEST(key_decoder, headless_keys_from_terminal_bytes) {
-    platform::headless::reset();
-    platform::headless::push_terminal_bytes("\x1b[1;5Ax\x1b");
-    EXPECT_EQ(kb_read_key(), 0x8D00);
-    EXPECT_EQ(kb_shift_flags() & KB_CTRL, KB_CTRL);
-    EXPECT_EQ(kb_read_key(), 0x2D78);
-    EXPECT_EQ(kb_read_key(), 0x011B); // the lone ESC at the end
-    EXPECT_EQ(platform::headless::keys_left(), 0u);
+// A read that ends in ESC: the keys before it come at once, with their modifiers, and the
+// ESC once nothing more comes.
+TEST(key_decoder, keys_before_a_lone_esc_at_the_end_of_a_read_come_at_once) {
+    key_decoder decoder;
+    decoder.feed("\x1b[1;5Ax\x1b");
+    key_event key{};
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.code, 0x8D00);
+    EXPECT_EQ(key.modifiers, ctrl);
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.code, 0x2D78);
+    EXPECT_EQ(key.modifiers, 0);
+    EXPECT_FALSE(decoder.next(key));
+    EXPECT_TRUE(decoder.incomplete());
+    decoder.flush();
+    ASSERT_TRUE(decoder.next(key));
+    EXPECT_EQ(key.code, 0x011B);
+    EXPECT_FALSE(decoder.next(key));
 }
 
 } // namespace

@@ -1,22 +1,20 @@
 #include "platform/pc/keyboard.h"
 
 #include "platform/pc/console.h"
+#include "platform/pc/key_names.h"
 #include "tests/support/headless_test.h"
 
 namespace {
 
 class keyboard_test : public headless_test {};
 
-constexpr uint16_t f1 = 0x3b00;
-constexpr uint16_t insert = 0x5200;
-
 TEST_F(keyboard_test, read_key_gives_scan_and_character) {
     keys("a\r\x1b");
-    key(f1);
+    key(KEY_F1);
     EXPECT_EQ(kb_read_key(), 0x1e61);
-    EXPECT_EQ(kb_read_key(), 0x1c0d);
-    EXPECT_EQ(kb_read_key(), 0x011b);
-    EXPECT_EQ(kb_read_key(), f1);
+    EXPECT_EQ(kb_read_key(), KEY_ENTER);
+    EXPECT_EQ(kb_read_key(), KEY_ESC);
+    EXPECT_EQ(kb_read_key(), KEY_F1);
 }
 
 TEST_F(keyboard_test, key_waiting_leaves_the_key) {
@@ -30,9 +28,9 @@ TEST_F(keyboard_test, key_waiting_leaves_the_key) {
 
 TEST_F(keyboard_test, insert_state_toggles_with_each_ins) {
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, 0);
-    key(insert);
+    key(KEY_INS);
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, KB_INSERT);
-    key(insert);
+    key(KEY_INS);
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, 0);
 }
 
@@ -40,14 +38,14 @@ TEST_F(keyboard_test, shift_flags_hold_the_modifiers_of_the_last_key) {
     platform::headless::push_key(0x2e03, KB_CTRL);
     kb_read_key();
     EXPECT_EQ(kb_shift_flags() & (KB_CTRL | KB_ALT), KB_CTRL);
-    platform::headless::push_key(0x2d00, KB_ALT);
+    platform::headless::push_key(KEY_ALT_X, KB_ALT);
     kb_read_key();
     EXPECT_EQ(kb_shift_flags() & (KB_CTRL | KB_ALT), KB_ALT);
 }
 
 TEST_F(keyboard_test, getche_echoes_and_splits_keys_without_a_character) {
     keys("y");
-    key(0x5900); // Shift-F6
+    key(KEY_SHIFT_F6);
     EXPECT_EQ(kb_getche(), 'y');
     EXPECT_EQ(kb_getche(), 0);
     EXPECT_EQ(kb_getche(), 0x59);

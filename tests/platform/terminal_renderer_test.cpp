@@ -5,6 +5,7 @@
 #include "platform/terminal/terminal_renderer.h"
 
 #include "platform/pc/code_page_437.h"
+#include "platform/pc/video.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ constexpr int columns = 80;
 constexpr int rows = 25;
 
 void put(video_state &screen, int column, int row, uint8_t c, uint8_t attribute) {
-    const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+    const size_t at = platform::cell_offset(column, row);
     screen.cells[at] = c;
     screen.cells[at + 1] = attribute;
 }
@@ -413,7 +414,7 @@ void expect_shows(const emulated_terminal &terminal, const video_state &screen,
                   const video_state &initial, bool own_screen) {
     for (int row = 1; row <= rows; ++row) {
         for (int column = 1; column <= columns; ++column) {
-            const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+            const size_t at = platform::cell_offset(column, row);
             const emulated_terminal::cell &shown = terminal.at(column, row);
             const bool changed = screen.cells[at] != initial.cells[at] ||
                                  screen.cells[at + 1] != initial.cells[at + 1];

@@ -1,6 +1,7 @@
 #include "tests/support/headless_test.h"
 
 #include "platform/pc/console.h"
+#include "platform/pc/video.h"
 
 #include <array>
 
@@ -19,7 +20,7 @@ void headless_test::fill_screen_with_pattern() {
     std::array<uint8_t, 4000> image{};
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+            const size_t at = platform::cell_offset(column, row);
             image[at] = pattern_char(column, row);
             image[at + 1] = pattern_attribute(column, row);
         }

@@ -3,6 +3,7 @@
 #include "utilities/sound.h"
 
 #include "platform/headless/headless.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
 #include "tests/support/scratch_drive.h"
 #include "windows/window_core.h"
@@ -268,7 +269,7 @@ TEST_F(music_file_test, every_way_out_closes_the_file) {
     const std::string piece = word(100) + note_event(4, 1, 4) + note_event(4, 2, 4);
     const row rows[] = {
         {"the end", "PIECE.MUS", piece, 0, 0},
-        {"a key", "PIECE.MUS", piece, 0x011b, 0x011b},
+        {"a key", "PIECE.MUS", piece, KEY_ESC, KEY_ESC},
         {"a cut body", "PIECE.MUS", piece + note_event(4, 3, 4).substr(0, 5), 0, -1},
         {"a cut tempo", "PIECE.MUS", "d", 0, -1},
         {"a file that does not open for update", "LOCKED.MUS", "", 0, 5},

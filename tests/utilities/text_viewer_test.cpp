@@ -5,7 +5,9 @@
 #include "platform/headless/headless.h"
 #include "platform/pc/console.h"
 #include "platform/pc/key_codes.h"
+#include "platform/pc/key_names.h"
 #include "platform/pc/keyboard.h"
+#include "platform/pc/video.h"
 #include "tests/support/started_library.h"
 #include "utilities/text_viewer_start.h"
 #include "windows/window_drawing.h"
@@ -20,9 +22,6 @@
 
 namespace {
 
-constexpr uint16_t esc = 0x011b;
-constexpr uint16_t page_up = 0x4900;
-constexpr uint16_t page_down = 0x5100;
 constexpr uint16_t first_page = 0; // the step of a script that shows the first page
 
 // The viewer's text attribute differs from the window's colours, so that a test tells which
@@ -103,7 +102,7 @@ class text_viewer_test : public started_library_test {
         const image now = screen();
         for (int row = 1; row <= CON_ROWS; ++row) {
             for (int column = 1; column <= CON_COLUMNS; ++column) {
-                const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+                const size_t at = platform::cell_offset(column, row);
                 const bool inside =
                     column > box.left && column < box.right && row > box.top && row < box.bottom;
                 const bool margin = column == box.left + 1 || column == box.right - 1;
@@ -155,7 +154,7 @@ TEST_P(paging_test, shows_each_page_of_the_script) {
             for (size_t k = 1; k <= step; ++k) {
                 key(c.steps[k].key);
             }
-            key(esc);
+            key(KEY_ESC);
             ASSERT_EQ(view_file("view.txt", mode), 0);
             EXPECT_EQ(shown(), c.steps[step].expected);
             EXPECT_TRUE(only_the_interior_written());
@@ -224,23 +223,23 @@ const paging_case paging_cases[] = {
      "",
      both_modes,
      full_screen,
-     {{first_page, {}}, {page_down, {}}, {page_up, {}}, {page_down, {}}}},
+     {{first_page, {}}, {KEY_PGDN, {}}, {KEY_PGUP, {}}, {KEY_PGDN, {}}}},
     {"a_block_handled_whole_moves_on_by_2000_in_cut_mode",
      twenty_long_lines,
      cut_modes,
      full_screen,
      {{first_page, twenty_long_lines_cut},
-      {page_down, {}}, // the read at 2000 meets the end of the file at once
-      {page_down, {}},
-      {page_up, twenty_long_lines_cut}}},
+      {KEY_PGDN, {}}, // the read at 2000 meets the end of the file at once
+      {KEY_PGDN, {}},
+      {KEY_PGUP, twenty_long_lines_cut}}},
     {"a_block_handled_whole_moves_on_by_2000_in_wrap_mode",
      twenty_lines_with_returns,
      {1},
      full_screen,
      {{first_page, twenty_lines_shown},
-      {page_down, {}},
-      {page_down, {}},
-      {page_up, twenty_lines_shown}}},
+      {KEY_PGDN, {}},
+      {KEY_PGDN, {}},
+      {KEY_PGUP, twenty_lines_shown}}},
     {"a_long_line_wraps_onto_the_next_row",
      hundred + "\r\nnext\r\n",
      {1},
@@ -258,14 +257,14 @@ const paging_case paging_cases[] = {
      cut_modes,
      full_screen,
      {{first_page, lines(1, 23)},
-      {page_down, lines(24, 46)},
-      {page_up, lines(1, 23)},
-      {page_down, lines(24, 46)},
-      {page_down, lines(47, 60)},
-      {page_up, lines(24, 46)},
-      {page_down, lines(47, 60)},
-      {page_up, lines(24, 46)},
-      {page_up, lines(1, 23)}}},
+      {KEY_PGDN, lines(24, 46)},
+      {KEY_PGUP, lines(1, 23)},
+      {KEY_PGDN, lines(24, 46)},
+      {KEY_PGDN, lines(47, 60)},
+      {KEY_PGUP, lines(24, 46)},
+      {KEY_PGDN, lines(47, 60)},
+      {KEY_PGUP, lines(24, 46)},
+      {KEY_PGUP, lines(1, 23)}}},
     // The scan passes over the letter r: before a line ending in r it stops one character
     // early, and the page begins with the line feed.
     {"page_up_in_cut_mode_after_a_line_ending_in_r",
@@ -273,61 +272,61 @@ const paging_case paging_cases[] = {
      cut_modes,
      full_screen,
      {{first_page, colour_lines(1, 23)},
-      {page_down, colour_lines(24, 46)},
-      {page_down, colour_lines(47, 60)},
-      {page_up, empty_row + colour_lines(24, 45)},
-      {page_down, colour_lines(46, 60)}}},
+      {KEY_PGDN, colour_lines(24, 46)},
+      {KEY_PGDN, colour_lines(47, 60)},
+      {KEY_PGUP, empty_row + colour_lines(24, 45)},
+      {KEY_PGDN, colour_lines(46, 60)}}},
     // The line feed just before the page uses up a row.
     {"page_up_in_wrap_mode_begins_with_an_empty_row",
      numbered_lines(1, 60),
      {1},
      full_screen,
      {{first_page, lines(1, 23)},
-      {page_down, lines(24, 46)},
-      {page_down, lines(47, 60)},
-      {page_up, empty_row + lines(25, 46)},
-      {page_down, lines(47, 60)},
-      {page_up, empty_row + lines(25, 46)},
-      {page_up, empty_row + lines(2, 23)},
-      {page_up, lines(1, 23)}}},
+      {KEY_PGDN, lines(24, 46)},
+      {KEY_PGDN, lines(47, 60)},
+      {KEY_PGUP, empty_row + lines(25, 46)},
+      {KEY_PGDN, lines(47, 60)},
+      {KEY_PGUP, empty_row + lines(25, 46)},
+      {KEY_PGUP, empty_row + lines(2, 23)},
+      {KEY_PGUP, lines(1, 23)}}},
     {"page_up_on_the_first_page_shows_it_again",
      numbered_lines(1, 30),
      both_modes,
      full_screen,
-     {{first_page, lines(1, 23)}, {page_up, lines(1, 23)}, {page_up, lines(1, 23)}}},
+     {{first_page, lines(1, 23)}, {KEY_PGUP, lines(1, 23)}, {KEY_PGUP, lines(1, 23)}}},
     {"other_keys_change_nothing",
      numbered_lines(1, 60),
      both_modes,
      full_screen,
      {{first_page, lines(1, 23)},
-      {page_down, lines(24, 46)},
+      {KEY_PGDN, lines(24, 46)},
       {platform::bios_code_for_char('x'), lines(24, 46)},
       {platform::bios_code_for_char('\r'), lines(24, 46)},
       {platform::bios_code_for_char(' '), lines(24, 46)},
       {0x4939, lines(24, 46)}, // keypad 9: the scan code of PgUp with a character
       {0x5133, lines(24, 46)}, // keypad 3
-      {0x8400, lines(24, 46)}, // Ctrl-PgUp
-      {0x7600, lines(24, 46)}, // Ctrl-PgDn
-      {0x4800, lines(24, 46)}, // Up
-      {0x4700, lines(24, 46)}, // Home
-      {0x3b00, lines(24, 46)}, // F1
-      {page_down, lines(47, 60)}}},
+      {KEY_CTRL_PGUP, lines(24, 46)},
+      {KEY_CTRL_PGDN, lines(24, 46)},
+      {KEY_UP, lines(24, 46)},
+      {KEY_HOME, lines(24, 46)},
+      {KEY_F1, lines(24, 46)},
+      {KEY_PGDN, lines(47, 60)}}},
     // Block read whole: PgDn moves to the zero byte, and there stays.
     {"a_zero_byte_ends_the_page_inside_the_file",
      numbered_lines(1, 5) + std::string(1, '\0') + numbered_lines(6, 400),
      both_modes,
      full_screen,
      {{first_page, lines(1, 5)},
-      {page_down, {}},
-      {page_down, {}},
-      {page_up, lines(1, 5)},
-      {page_down, {}}}},
+      {KEY_PGDN, {}},
+      {KEY_PGDN, {}},
+      {KEY_PGUP, lines(1, 5)},
+      {KEY_PGDN, {}}}},
     // The end of the file inside the block: PgDn shows the same page again.
     {"a_zero_byte_near_the_end_of_the_file",
      numbered_lines(1, 2) + std::string(1, '\0') + numbered_lines(3, 4),
      both_modes,
      full_screen,
-     {{first_page, lines(1, 2)}, {page_down, lines(1, 2)}, {page_up, lines(1, 2)}}},
+     {{first_page, lines(1, 2)}, {KEY_PGDN, lines(1, 2)}, {KEY_PGUP, lines(1, 2)}}},
     {"a_carriage_return_inside_a_line_is_passed_over",
      "ab\rcd\r\r\nef\n\rgh",
      both_modes,
@@ -340,17 +339,17 @@ const paging_case paging_cases[] = {
      {1},
      small_window,
      {{first_page, {"one", "two", "three", "abcdefghijklmnop"}},
-      {page_down, {"qrstuvwxyz012345", "6789ABCD", "end"}},
-      {page_up, {"", "two", "three", "abcdefghijklmnop"}},
-      {page_down, {"qrstuvwxyz012345", "6789ABCD", "end"}},
-      {page_down, {"qrstuvwxyz012345", "6789ABCD", "end"}}}},
+      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
+      {KEY_PGUP, {"", "two", "three", "abcdefghijklmnop"}},
+      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
+      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}}}},
     {"cut_mode_in_a_small_window",
      wrapping_across_pages,
      cut_modes,
      small_window,
      {{first_page, {"one", "two", "three", "abcdefghijklmnop"}},
-      {page_down, {"end"}},
-      {page_up, {"one", "two", "three", "abcdefghijklmnop"}}}},
+      {KEY_PGDN, {"end"}},
+      {KEY_PGUP, {"one", "two", "three", "abcdefghijklmnop"}}}},
     {"a_line_as_wide_as_the_text_area_is_followed_by_an_empty_row_when_wrapping",
      "ABCDEFGHIJKLMNOP\r\nnext",
      {1},
@@ -366,25 +365,25 @@ const paging_case paging_cases[] = {
      {1},
      small_window,
      {{first_page, {"ABCDEFGHIJKLMNOP", "QRSTUVWXYZ", "one", "two"}},
-      {page_down, {"three", "four", "five"}},
-      {page_up, {"KLMNOPQRSTUVWXYZ", "", "one", "two"}},
-      {page_down, {"three", "four", "five"}}}},
+      {KEY_PGDN, {"three", "four", "five"}},
+      {KEY_PGUP, {"KLMNOPQRSTUVWXYZ", "", "one", "two"}},
+      {KEY_PGDN, {"three", "four", "five"}}}},
     // The smallest window: one text column, one text row.
     {"a_window_of_5_by_3_shows_one_character_a_page_when_wrapping",
      "ab\r\ncd",
      {1},
      {10, 10, 14, 12},
      {{first_page, {"a"}},
-      {page_down, {"b"}},
-      {page_down, {}}, // the line feed that wrapped onto the row below
-      {page_down, {"c"}},
-      {page_down, {"d"}},
-      {page_down, {"d"}}}},
+      {KEY_PGDN, {"b"}},
+      {KEY_PGDN, {}}, // the line feed that wrapped onto the row below
+      {KEY_PGDN, {"c"}},
+      {KEY_PGDN, {"d"}},
+      {KEY_PGDN, {"d"}}}},
     {"a_window_of_5_by_3_shows_one_line_a_page_when_cutting",
      "ab\r\ncd",
      cut_modes,
      {10, 10, 14, 12},
-     {{first_page, {"a"}}, {page_down, {"c"}}, {page_down, {"c"}}, {page_up, {"a"}}}},
+     {{first_page, {"a"}}, {KEY_PGDN, {"c"}}, {KEY_PGDN, {"c"}}, {KEY_PGUP, {"a"}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(text_viewer, paging_test, ::testing::ValuesIn(paging_cases),
@@ -397,7 +396,7 @@ TEST_F(text_viewer_test, control_codes_reach_the_console) {
                "b\x08"
                "c\x01\x1b\t\x7f\xb0z\r\nnext");
     open_window(full_screen);
-    key(esc);
+    key(KEY_ESC);
     ASSERT_EQ(view_file("view.txt", 0), 0);
     // The bell sounds and the backspace moves the cursor back: neither writes its cell.
     EXPECT_EQ(shown(), (page{"a b c\x01\x1b\t\x7f\xb0z", "next"}));
@@ -408,7 +407,7 @@ TEST_F(text_viewer_test, control_codes_reach_the_console) {
 
 TEST_F(text_viewer_test, a_missing_file_returns_the_read_result_at_once) {
     open_window({5, 3, 60, 20});
-    push({page_down, esc});
+    push({KEY_PGDN, KEY_ESC});
     EXPECT_EQ(view_file("missing.txt", 0), DOS_FILE_NOT_FOUND);
     EXPECT_EQ(shown(), page{});
     EXPECT_EQ(glyph(30, 10), 0) << "the interior is cleared with byte 0";
@@ -423,8 +422,8 @@ TEST_F(text_viewer_test, a_failed_read_while_paging_ends_the_viewer) {
         int nth_read;
     };
     const case_ cases[] = {
-        {"the read of the next page", {page_down, esc}, 2},
-        {"the read of the text before the page", {page_down, page_up, esc}, 3},
+        {"the read of the next page", {KEY_PGDN, KEY_ESC}, 2},
+        {"the read of the text before the page", {KEY_PGDN, KEY_PGUP, KEY_ESC}, 3},
     };
     write_text(numbered_lines(1, 100));
     for (const case_ &c : cases) {
@@ -437,7 +436,7 @@ TEST_F(text_viewer_test, a_failed_read_while_paging_ends_the_viewer) {
         EXPECT_EQ(shown(), page{}) << "the interior is left cleared";
         EXPECT_TRUE(only_the_interior_written());
         ASSERT_TRUE(kb_key_waiting()) << "Esc is not read";
-        EXPECT_EQ(kb_read_key(), esc);
+        EXPECT_EQ(kb_read_key(), KEY_ESC);
     }
 }
 
@@ -448,7 +447,7 @@ TEST_F(text_viewer_test, a_window_smaller_than_5_by_3_is_refused_untouched) {
         SCOPED_TRACE(std::to_string(w.right - w.left + 1) + " by " +
                      std::to_string(w.bottom - w.top + 1));
         open_window(w);
-        push({esc});
+        push({KEY_ESC});
         EXPECT_EQ(view_file("view.txt", 1), VIEW_WINDOW_TOO_SMALL);
         EXPECT_EQ(screen(), before);
         EXPECT_EQ(platform::headless::keys_left(), 1u);
@@ -483,9 +482,9 @@ TEST_F(large_file_test, pages_turn_at_1_9_gigabytes) {
         std::vector<uint16_t> keys;
         page expected;
     } cases[] = {
-        {{esc}, lines(1, 23)},
-        {{page_down, esc}, lines(24, 46)},
-        {{page_down, page_down, page_up, esc}, lines(24, 46)},
+        {{KEY_ESC}, lines(1, 23)},
+        {{KEY_PGDN, KEY_ESC}, lines(24, 46)},
+        {{KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_ESC}, lines(24, 46)},
     };
     for (const auto &c : cases) {
         open_window(full_screen);
@@ -499,7 +498,7 @@ TEST_F(large_file_test, pages_turn_at_1_9_gigabytes) {
 // begin beyond what a 32-bit offset reaches.
 TEST_F(large_file_test, page_down_stays_where_32_bit_offsets_end) {
     open_window(full_screen);
-    push({page_down, esc});
+    push({KEY_PGDN, KEY_ESC});
     EXPECT_EQ(view_file_from("view.txt", 0, last_block), 0);
     EXPECT_EQ(shown(), twenty_long_lines_cut);
 }
@@ -535,9 +534,9 @@ class long_file_test : public text_viewer_test {
 
     page view_after(int16_t mode, int downs, int ups) {
         open_window(full_screen);
-        push(std::vector<uint16_t>(static_cast<size_t>(downs), page_down));
-        push(std::vector<uint16_t>(static_cast<size_t>(ups), page_up));
-        key(esc);
+        push(std::vector<uint16_t>(static_cast<size_t>(downs), KEY_PGDN));
+        push(std::vector<uint16_t>(static_cast<size_t>(ups), KEY_PGUP));
+        key(KEY_ESC);
         EXPECT_EQ(view_file("view.txt", mode), 0);
         return shown();
     }

@@ -1,5 +1,6 @@
 #include "windows/screen_files.h"
 
+#include "platform/pc/video.h"
 #include "tests/support/started_library.h"
 #include "windows/menu_templates.h"
 #include "windows/window_core.h"
@@ -48,7 +49,7 @@ TEST_F(screen_files_test, a_record_over_the_framed_full_screen_window_replaces_f
     ASSERT_EQ(show_screen_file(1, "install.scr"), 0);
     image expected = before;
     for (const placed &cell : characters) {
-        expected[static_cast<size_t>(160 * (cell.row - 1) + 2 * (cell.column - 1))] = cell.c;
+        expected[platform::cell_offset(cell.column, cell.row)] = cell.c;
     }
     EXPECT_EQ(screen(), expected) << "only those characters, and no attribute, change";
     EXPECT_EQ(glyph(1, 1), 'A') << "over the frame corner";
@@ -70,7 +71,7 @@ TEST_F(screen_files_test, a_smaller_window_clips_the_record) {
     const image now = screen();
     for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-            const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+            const size_t at = platform::cell_offset(column, row);
             const bool inside = column >= 10 && column <= 30 && row >= 5 && row <= 12;
             ASSERT_EQ(now[at], inside ? record[static_cast<size_t>(80 * (row - 1) + column - 1)]
                                       : before[at])

@@ -241,9 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Write error SCREEN.DAT file in init_window"}),
     [](const auto &test) { return test.param.name; });
 
-// Block I/O on named files
+// The library started
 
-class block_io_test : public window_core_test {
+class started_core_test : public window_core_test {
   protected:
     void SetUp() override {
         window_core_test::SetUp();
@@ -251,143 +251,7 @@ class block_io_test : public window_core_test {
     }
 };
 
-TEST_F(block_io_test, read_and_write_at_an_offset) {
-    drive_c.write("DATA.BIN", "0123456789");
-    EXPECT_EQ(write_file("ab", "C:\\data.bin", 2, 4), 0);
-    EXPECT_EQ(drive_c.read("DATA.BIN"), "0123ab6789");
-    EXPECT_EQ(write_file("xyz", "data.bin", 3, 12), 0) << "writing past the end lengthens";
-    EXPECT_EQ(drive_c.read("DATA.BIN").size(), 15u);
-    char buffer[4] = {};
-    EXPECT_EQ(read_file(buffer, "DATA.BIN", 3, 3), 0);
-    EXPECT_EQ(std::string(buffer, 3), "3ab");
-    EXPECT_EQ(last_error, 0);
-}
-
-TEST_F(block_io_test, a_short_file_gives_its_bytes_and_minus_1) {
-    drive_c.write("SHORT.TXT", std::string(900, 's'));
-    std::string buffer(2600, '#');
-    EXPECT_EQ(read_file(buffer.data(), "short.txt", 2600, 0), -1);
-    EXPECT_EQ(last_error, -1);
-    EXPECT_EQ(buffer.substr(0, 900), std::string(900, 's'));
-    EXPECT_EQ(buffer.substr(900), std::string(1700, '#')) << "the rest stays as it was";
-}
-
-struct refusal_case {
-    const char *name;
-    const char *file;
-    int16_t error;
-};
-
-void PrintTo(const refusal_case &c, std::ostream *out) {
-    *out << c.name;
-}
-
-class refused_files : public block_io_test, public ::testing::WithParamInterface<refusal_case> {};
-
-TEST_P(refused_files, fail_with_the_dos_error) {
-    const refusal_case &c = GetParam();
-    drive_c.write("RO.TXT", "read only");
-    drive_c.make_read_only("RO.TXT");
-    char buffer[8] = {};
-    EXPECT_EQ(read_file(buffer, c.file, 4, 0), c.error);
-    EXPECT_EQ(write_file(buffer, c.file, 4, 0), c.error);
-    EXPECT_EQ(last_error, c.error);
-    EXPECT_EQ(drive_c.read("RO.TXT"), "read only");
-    EXPECT_FALSE(drive_c.exists("MISSING.TXT")) << "writing never creates the file";
-}
-
-INSTANTIATE_TEST_SUITE_P(cases, refused_files,
-                         ::testing::Values(refusal_case{"missing", "missing.txt", 2},
-                                           refusal_case{"read_only", "ro.txt", 5},
-                                           refusal_case{"no_such_directory", "NODIR\\X.TXT", 3}),
-                         [](const auto &test) { return test.param.name; });
-
-struct fault_case {
-    const char *name;
-    dos_call call;
-    int host_errno;
-    int16_t error;
-};
-
-void PrintTo(const fault_case &c, std::ostream *out) {
-    *out << c.name;
-}
-
-class device_faults : public block_io_test, public ::testing::WithParamInterface<fault_case> {};
-
-TEST_P(device_faults, reach_the_caller_as_last_error) {
-    const fault_case &c = GetParam();
-    drive_c.write("DATA.BIN", "0123456789");
-    char buffer[4] = {};
-    platform::testing::inject_fault(c.call, 1, c.host_errno);
-    const int16_t result = c.call == dos_call::write ? write_file("ab", "DATA.BIN", 2, 0)
-                                                     : read_file(buffer, "DATA.BIN", 2, 0);
-    EXPECT_EQ(result, c.error);
-    EXPECT_EQ(last_error, c.error);
-    platform::testing::clear_faults();
-    EXPECT_EQ(read_file(buffer, "DATA.BIN", 2, 0), 0) << "the program goes on";
-}
-
-// A write-protected disk has critical-error code 0, which the error number of the failed
-// call (83, fail on critical error) then replaces.
-INSTANTIATE_TEST_SUITE_P(
-    cases, device_faults,
-    ::testing::Values(fault_case{"read_fault", dos_call::read, EIO, 11},
-                      fault_case{"write_fault", dos_call::write, EIO, 10},
-                      fault_case{"drive_not_ready", dos_call::open, ENOMEDIUM, 2},
-                      fault_case{"write_protected", dos_call::open, EROFS, 83}),
-    [](const auto &test) { return test.param.name; });
-
-// A real write-protected disk: its critical-error code is 0, so the failed call's error
-// number, 83, is what the operations report; the program goes on.
-TEST_F(block_io_test, a_write_protected_disk_fails_every_operation) {
-    drive_c.make_directory("RO");
-    const std::string mount_point = drive_c.host("RO");
-    std::string why;
-    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "64k", why)) {
-        GTEST_SKIP() << why;
-    }
-    drive_c.write("RO/DATA.BIN", "0123");
-    drive_c.write("FROM.BIN", "abcd");
-    ASSERT_TRUE(remount_read_only(mount_point, why)) << why;
-    char buffer[4] = {};
-    EXPECT_EQ(write_file("ab", "RO\\DATA.BIN", 2, 0), 83);
-    EXPECT_EQ(read_file(buffer, "RO\\DATA.BIN", 2, 0), 83) << "update mode is refused too";
-    EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "RO\\DATA.BIN", 0, 2), 83);
-    EXPECT_EQ(drive_c.read("RO/DATA.BIN"), "0123");
-    EXPECT_EQ(read_file(buffer, "FROM.BIN", 2, 0), 0);
-    unmount(mount_point);
-}
-
-// A real full disk: the block waits in the stream's buffer and finds the disk full only
-// when the file is closed, which fails the write all the same.
-TEST_F(block_io_test, a_write_that_finds_the_disk_full_at_close_fails) {
-    drive_c.make_directory("FULL");
-    const std::string mount_point = drive_c.host("FULL");
-    std::string why;
-    if (!enter_private_mount_namespace(why) || !mount_tmpfs(mount_point, "16k", why)) {
-        GTEST_SKIP() << why;
-    }
-    drive_c.write("FULL/DATA.BIN", "");
-    const std::string block(40000, 'b');
-    EXPECT_EQ(write_file(block.data(), "FULL\\DATA.BIN", 40000, 0), DOS_DISK_FULL);
-    EXPECT_EQ(last_error, DOS_DISK_FULL);
-    unmount(mount_point);
-}
-
-TEST_F(block_io_test, copy_block_between_files) {
-    drive_c.write("FROM.BIN", "abcdefgh");
-    drive_c.write("TO.BIN", "--------");
-    char buffer[8] = {};
-    EXPECT_EQ(copy_block(buffer, "FROM.BIN", 2, "TO.BIN", 5, 4), 0);
-    EXPECT_EQ(drive_c.read("TO.BIN"), "-----cdef");
-    EXPECT_EQ(copy_block(buffer, "FROM.BIN", 6, "TO.BIN", 0, 4), -1) << "source ends early";
-    EXPECT_EQ(copy_block(buffer, "NONE.BIN", 0, "TO.BIN", 0, 4), 2);
-    EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "NONE.BIN", 0, 4), 2);
-    EXPECT_FALSE(drive_c.exists("NONE.BIN"));
-}
-
-TEST_F(block_io_test, swap_paths_change_places) {
+TEST_F(started_core_test, swap_paths_change_places) {
     char path[255] = "C:\\OTHER.DAT";
     swap_path_exchange(path, 0);
     EXPECT_STREQ(win_path, "C:\\OTHER.DAT");
@@ -403,7 +267,7 @@ TEST_F(block_io_test, swap_paths_change_places) {
     EXPECT_STREQ(unchanged, "C:\\X.DAT") << "no work copy, no exchange";
 }
 
-TEST_F(block_io_test, clear_page_blanks_the_page_and_ends_it) {
+TEST_F(started_core_test, clear_page_blanks_the_page_and_ends_it) {
     page_buffer[4801] = 'k';
     page_buffer[10] = 'x';
     clear_page();

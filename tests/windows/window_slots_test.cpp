@@ -2,6 +2,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
+#include "platform/pc/video.h"
 #include "tests/support/started_library.h"
 #include "windows/screen_snapshots.h"
 #include "windows/window_core.h"
@@ -296,7 +297,7 @@ TEST_F(window_slots_test, moving_the_dialog_keeps_frame_contents_cursor_and_snap
 
     const image moved = screen();
     const auto cell = [](const image &from, int column, int row) {
-        const size_t at = static_cast<size_t>(160 * (row - 1) + 2 * (column - 1));
+        const size_t at = platform::cell_offset(column, row);
         return std::make_pair(from[at], from[at + 1]);
     };
     for (int row = 3; row <= 14; ++row) {
