@@ -33,11 +33,11 @@ int16_t menu_slot_read(int16_t slot) {
 
 // Lines that would leave no 0 byte at the end of the record are cut there, so the record
 // always ends its text within its 2000 bytes.
-int16_t put_menu(int16_t slot, int16_t n, ...) {
+int16_t put_menu(int16_t slot, int n, ...) {
     std::memset(screen_work, 0, SCREEN_IMAGE_SIZE);
     std::memset(text_buffer, 0, TEXT_RECORD_SIZE);
-    const int16_t lines = std::clamp<int16_t>(n, 0, most_lines);
-    for (int16_t line = 0; line < lines; ++line) {
+    const int lines = std::clamp<int>(n, 0, most_lines);
+    for (int line = 0; line < lines; ++line) {
         std::memcpy(text_buffer + 3 * line, "%s\r", 3);
     }
     va_list strings;

@@ -15,8 +15,9 @@ extern "C" {
 int16_t menu_slot_write(int16_t slot);
 int16_t menu_slot_read(int16_t slot);
 
-/* Stores the n strings that follow as the template of the slot. */
-int16_t put_menu(int16_t slot, int16_t n, ...);
+/* Stores the n strings that follow as the template of the slot. The count is an int, the
+ * type it has once promoted, as the last named parameter before "..." must be. */
+int16_t put_menu(int16_t slot, int n, ...);
 /* Prints the template's lines at column x, rows y, y + 1, ... of the current text window,
  * as many as the window has rows inside its frame. Empty lines are left out. */
 int16_t show_menu(int16_t slot, int16_t x, int16_t y);
