@@ -17,6 +17,7 @@ build_needs=(
   "libcups2-dev compiles cups/cups.h"
   "libtinfo-dev compiles term.h"
   "libasound2-dev compiles alsa/asoundlib.h"
+  "zlib1g-dev compiles zlib.h"
 )
 test_needs=(
   "libgtest-dev compiles gtest/gtest.h"
