@@ -16,6 +16,7 @@ build_needs=(
   "python3 python3 --version"
   "libcups2-dev compiles cups/cups.h"
   "libasound2-dev compiles alsa/asoundlib.h"
+  "zlib1g-dev compiles zlib.h"
 )
 test_needs=(
   "libgtest-dev compiles gtest/gtest.h"
