@@ -101,7 +101,12 @@ std::string parse_map(std::string_view text, drive_map &map) {
             return "\"" + entry + "\": " + directory + " is no directory";
         }
         const int letter = std::toupper(static_cast<unsigned char>(entry[0]));
-        map.drives[static_cast<size_t>(letter - 'A')].root = *root;
+        std::string &mapped = map.drives[static_cast<size_t>(letter - 'A')].root;
+        if (!mapped.empty()) {
+            return "\"" + entry + "\": drive " + static_cast<char>(letter) +
+                   ": is mapped twice (to " + mapped + " before)";
+        }
+        mapped = *root;
     }
     return {};
 }
