@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 
 if (($# != 0)); then
-  echo "usage: $0   (no arguments; JOBS sets the parallel jobs, FUZZ_SECONDS" >&2
-  echo "  the seconds of each fuzz target)" >&2
+  echo "usage: $0" >&2
+  echo "  Takes no arguments. JOBS sets the parallel jobs, FUZZ_SECONDS the seconds" >&2
+  echo "  of each fuzz target." >&2
   exit 2
 fi
 
