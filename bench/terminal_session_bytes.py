@@ -2,7 +2,8 @@
 """The sample installation's bytes to the terminal, ours against ncurses's: the installation
 is typed in tmux at 80 x 25 (one character typed into the path field and taken back on the
 way), the screen is read at every wait, and bench/ncurses_replay replays those screens
-through our renderer and through ncurses.
+through our renderer and through ncurses, for each terminal of TERMINALS: xterm-256color
+(bce and rep) and screen (neither bce nor rep).
 
     bench/terminal_session_bytes.py [BUILD_DIR]
 """
@@ -27,6 +28,9 @@ STEPS = (("Enter Destination drive:", ("c", "Enter"), ""), ("HIT ANY KEY", ("x",
          ("Main path:", ("x",), "key"), ("Main path:", ("BSpace",), ""),
          ("Main path:", ("Enter",), ""), ("Path Correct Y/N ?", ("Y", "Enter"), ""),
          ("Continue With", ("Y", "Enter"), "child"), ("is now Install.", ("x",), ""))
+
+
+TERMINALS = ("xterm-256color", "screen")
 
 
 def settled(session):
@@ -69,7 +73,8 @@ def main():
             session.wait_exit(timeout=30)
         path = pathlib.Path(root) / "frames"
         path.write_text("".join(frames), encoding="utf-8")
-        subprocess.run([str(build / "bench" / "ncurses_replay"), str(path)], check=True)
+        for term in TERMINALS:
+            subprocess.run([str(build / "bench" / "ncurses_replay"), str(path), term], check=True)
 
 
 if __name__ == "__main__":

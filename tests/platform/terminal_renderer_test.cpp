@@ -749,8 +749,9 @@ TEST(terminal_descriptions, the_setting_switches_off_what_a_description_claims) 
 }
 
 TEST_F(renderer_fixture, a_run_of_one_glyph_is_repeated_and_never_erased_as_blanks) {
-    // Control glyphs in one colour, nine and more in a row, and a run of blanks beside.
-    const uint8_t glyphs[] = {0x01, 0x04, 0x10, 0x16, 0xCD};
+    // Control glyphs in one colour, nine and more in a row, and ASCII; only ASCII is
+    // repeated, the one kind every terminal that claims REP repeats right.
+    const uint8_t glyphs[] = {0x01, 0x04, 0x10, 0x16, 0xCD, '*'};
     for (const bool repeat : {true, false}) {
         platform::terminal_capabilities capabilities = emulated_terminal::full_terminal();
         capabilities.repeat = repeat;
@@ -773,7 +774,8 @@ TEST_F(renderer_fixture, a_run_of_one_glyph_is_repeated_and_never_erased_as_blan
                 ASSERT_EQ(terminal.at(column, 3).attribute, 0x1E) << column;
             }
             const std::string one(platform::glyph_utf8(glyph));
-            EXPECT_EQ(out.find(one + "\x1b[11b") != std::string::npos, repeat) << out;
+            EXPECT_EQ(out.find(one + "\x1b[11b") != std::string::npos, repeat && glyph == '*')
+                << out;
         }
     }
 }
