@@ -29,6 +29,7 @@ test_needs=(
   "sox sox --version"
   "pkgconf pkg-config --version"
   "dpkg-dev dpkg-shlibdeps --version"
+  "lintian lintian --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
   "libncurses-dev compiles ncursesw/curses.h"
