@@ -114,6 +114,12 @@ bool confine_to_drives(const std::vector<std::string> &readable);
 int run_sandboxed(const std::string &program, char *const argv[]);
 // Whether the kernel gives this user the namespaces of the sandbox.
 bool namespaces_allowed();
+// Which protection the commands lack and how to have it, a sentence; empty when the
+// sandbox is whole.
+std::string missing_command_protection();
+// Warns on standard error of each drive mapped onto / or onto a directory that holds the
+// user's home, unless TEXTWIN_DRIVE_WARNING is "off".
+void warn_of_wide_drives();
 
 // Puts what the open streams hold into their files, as a child process must find them: the
 // written bytes in, the bytes read ahead given back. A write that fails here fails the

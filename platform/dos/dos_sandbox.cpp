@@ -14,13 +14,14 @@
 //
 // Where the kernel refuses the namespaces (unprivileged user namespaces switched off, a
 // container's system-call filter), the keeper starts the command under Landlock alone,
-// with a filter that also refuses changing modes, owners, times and extended attributes by
-// path (Landlock does not cover them) and Unix sockets; it is the subreaper of whatever the
-// command leaves behind and ends it with the command.
+// with a filter under which changing modes, owners, times and extended attributes by path
+// does nothing (Landlock does not cover them) and which refuses Unix sockets; it is the subreaper
+// of whatever the command leaves behind and ends it with the command.
 //
 // The command keeps the terminal as its foreground job: the keeper, its process group's
 // other member, ignores the stop signals itself and stops only as the command stops, so
 // that the program that waits for it sees a stopped child and goes on when it does.
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/pc/quoted_text.h"
 
@@ -47,6 +48,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <string>
 #include <termios.h>
@@ -144,6 +146,10 @@ std::vector<planned_mount> mount_plan(const std::vector<std::string> &readable) 
     }
     std::sort(plan.begin(), plan.end(),
               [](const planned_mount &a, const planned_mount &b) { return a.path < b.path; });
+    plan.erase(std::unique(
+                   plan.begin(), plan.end(),
+                   [](const planned_mount &a, const planned_mount &b) { return a.path == b.path; }),
+               plan.end());
     return plan;
 }
 
@@ -294,7 +300,8 @@ bool build_root(const std::vector<planned_mount> &plan) {
 }
 
 // The system-call filter: the terminal takes no typed-in input and no console requests;
-// where Landlock stands alone, nothing changes metadata by path and no Unix socket is made.
+// where Landlock stands alone, a change of metadata by path does nothing and no Unix socket
+// is made.
 class call_filter {
   public:
     explicit call_filter(bool without_namespaces) {
@@ -302,7 +309,7 @@ class call_filter {
         refuse_when_argument(__NR_ioctl, 1, TIOCSTI);
         refuse_when_argument(__NR_ioctl, 1, TIOCLINUX);
         if (without_namespaces) {
-            refuse_metadata_by_path();
+            ignore_metadata_by_path();
             refuse_when_argument(__NR_socket, 0, AF_UNIX);
         }
         program_.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
@@ -317,6 +324,9 @@ class call_filter {
 
   private:
     static constexpr uint32_t refusal = SECCOMP_RET_ERRNO | EPERM;
+    // A change of metadata by path does nothing and reports success, so that unzip, which
+    // fails an archive whose times it cannot set, goes on.
+    static constexpr uint32_t nothing_done = SECCOMP_RET_ERRNO | 0;
 
     static uint32_t argument_low(int index) {
         return static_cast<uint32_t>(offsetof(seccomp_data, args) + index * sizeof(uint64_t));
@@ -339,11 +349,11 @@ class call_filter {
 #endif
     }
 
-    void refuse(long number) {
+    void answer(long number, uint32_t with) {
         load_number();
         program_.push_back(
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(number), 0, 1));
-        program_.push_back(BPF_STMT(BPF_RET | BPF_K, refusal));
+        program_.push_back(BPF_STMT(BPF_RET | BPF_K, with));
     }
 
     // The call with the low 32 bits of argument `index` equal to `value` (an ioctl's request
@@ -358,7 +368,7 @@ class call_filter {
     }
 
     // utimensat with a path; without one (futimens) it changes only a file opened already.
-    void refuse_when_path_given(long number, int index) {
+    void ignore_when_path_given(long number, int index) {
         load_number();
         program_.push_back(
             BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(number), 0, 5));
@@ -366,14 +376,14 @@ class call_filter {
         program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2));
         program_.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument_low(index) + 4));
         program_.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0));
-        program_.push_back(BPF_STMT(BPF_RET | BPF_K, refusal));
+        program_.push_back(BPF_STMT(BPF_RET | BPF_K, nothing_done));
     }
 
-    void refuse_metadata_by_path() {
+    void ignore_metadata_by_path() {
         for (const long number : metadata_by_path) {
-            refuse(number);
+            answer(number, nothing_done);
         }
-        refuse_when_path_given(__NR_utimensat, 1);
+        ignore_when_path_given(__NR_utimensat, 1);
     }
 
 #if defined(__x86_64__)
@@ -511,25 +521,45 @@ void notify(int channel, char notice, int number) {
     }
 }
 
-// The keeper of a sandbox with namespaces: the first process's status, or -1 when it could
-// not build the sandbox.
+// The child of the keeper that moves into the namespaces, so that the keeper, still outside,
+// can fall back when they are refused or the root cannot be built. It starts the
+// namespace's first process and ends with it.
+[[noreturn]] void enter_sandbox(pid_t keeper, int channel, const std::string &program,
+                                char *const argv[], const std::string &directory) {
+    if (!end_with_parent(keeper) || !enter_namespaces()) {
+        ::_exit(not_started);
+    }
+    const pid_t first = ::fork();
+    if (first == 0) {
+        if (!end_with_keeper(channel)) {
+            ::_exit(not_started);
+        }
+        first_process(channel, program, argv, directory);
+    }
+    ::close(channel);
+    int status = 0;
+    while (first > 0 && ::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(first > 0 ? status_code(status) : not_started);
+}
+
+// The keeper of a sandbox with namespaces: the command's status, or -1 when there is no
+// such sandbox here.
 int keep_namespace(const std::string &program, char *const argv[], const std::string &directory) {
     int channel[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
         return -1;
     }
-    const pid_t first = ::fork();
-    if (first == 0) {
+    const pid_t keeper = ::getpid();
+    const pid_t entering = ::fork();
+    if (entering == 0) {
         ::close(channel[0]);
-        if (!end_with_keeper(channel[1])) {
-            ::_exit(not_started);
-        }
-        first_process(channel[1], program, argv, directory);
+        enter_sandbox(keeper, channel[1], program, argv, directory);
     }
     ::close(channel[1]);
     bool built = false;
     char notice[2];
-    while (first > 0) {
+    while (entering > 0) {
         const ssize_t got = ::recv(channel[0], notice, sizeof notice, MSG_WAITALL);
         if (got < 0 && errno == EINTR) {
             continue;
@@ -544,7 +574,7 @@ int keep_namespace(const std::string &program, char *const argv[], const std::st
     }
     ::close(channel[0]);
     int status = 0;
-    while (first > 0 && ::waitpid(first, &status, 0) < 0 && errno == EINTR) {
+    while (entering > 0 && ::waitpid(entering, &status, 0) < 0 && errno == EINTR) {
     }
     return built ? status_code(status) : -1;
 }
@@ -617,10 +647,8 @@ int run_sandboxed(const std::string &program, char *const argv[]) {
     ::signal(SIGQUIT, SIG_IGN);
     set_stop_signals(SIG_IGN);
     const std::string directory = working_directory();
-    if (enter_namespaces()) {
-        if (const int status = keep_namespace(program, argv, directory); status >= 0) {
-            return status;
-        }
+    if (const int status = keep_namespace(program, argv, directory); status >= 0) {
+        return status;
     }
     return keep_landlocked(program, argv, directory);
 }
@@ -636,6 +664,60 @@ bool namespaces_allowed() {
     while (probe > 0 && ::waitpid(probe, &status, 0) < 0 && errno == EINTR) {
     }
     return probe > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace platform::dos
+
+namespace {
+
+constexpr const char *drive_warning_setting = "TEXTWIN_DRIVE_WARNING";
+
+std::string home_directory() {
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/') {
+        return platform::dos::real_path(home);
+    }
+    const passwd *user = ::getpwuid(::getuid());
+    return user && user->pw_dir ? platform::dos::real_path(user->pw_dir) : std::string();
+}
+
+} // namespace
+
+namespace platform::dos {
+
+void warn_of_wide_drives() {
+    const char *setting = std::getenv(drive_warning_setting);
+    if (setting && std::string(setting) == "off") {
+        return;
+    }
+    const std::string home = home_directory();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root = drive_root(letter);
+        const bool holds_home = !home.empty() && (home == root || lies_inside(root, home));
+        if (root == "/" || holds_home) {
+            const std::string warning =
+                std::string("Warning: drive ") + letter + ": maps to " + root +
+                (root == "/" ? ", the whole host" : ", which holds your home directory") +
+                ": the commands the programs run may change everything in it. " +
+                drive_warning_setting + "=off silences this warning.";
+            std::fprintf(stderr, "%s\n", quoted_for_terminal(warning).c_str());
+        }
+    }
+}
+
+std::string missing_command_protection() {
+    if (namespaces_allowed()) {
+        return {};
+    }
+    return std::string("The kernel refuses this user the namespaces of the command sandbox, "
+                       "so the commands the program runs are kept by ") +
+           (dos_commands_confined() ? "Landlock and a system-call filter alone"
+                                    : "a system-call filter alone (the kernel has no Landlock "
+                                      "either: Linux 5.13 or later with landlock in lsm=)") +
+           ": they see the whole host and may read it. Allow unprivileged user namespaces "
+           "(sysctl kernel.unprivileged_userns_clone=1, user.max_user_namespaces above 0, "
+           "kernel.apparmor_restrict_unprivileged_userns=0, or a container's seccomp profile "
+           "that lets unshare through) for the whole sandbox.";
 }
 
 } // namespace platform::dos

@@ -191,7 +191,9 @@ int main(int argc, char **argv) {
         status >= 0) {
         return status;
     }
-    platform::check_settings(); // the drives its arguments are resolved on, for its children too
+    // The drives its arguments are resolved on, for its children too; the program that
+    // started it has warned of wide drives.
+    platform::check_settings(false);
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
         std::fprintf(stderr, "%s: no /c LINE; see %s --help\n", program_invocation_short_name,
