@@ -7,14 +7,16 @@
 //
 // CHILD 1 marks a screen after a child process (cls, unzip) drew on the terminal: ours then
 // forgets what the terminal shows, ncurses is told to redraw (clearok). KEY 1 marks the
-// screen after one typed character. ncurses draws on xterm-256color, colours as pairs, the
-// PC's bright foregrounds as colours 8 to 15, blink as A_BLINK; its output goes to a file
-// whose growth is counted.
+// screen after one typed character. Both draw for the terminal TERM, from its terminfo
+// description: ours as the front end reads it, ncurses with colours as pairs, the PC's
+// bright foregrounds as colours 8 to 15 where there are 16 or more (else as A_BOLD), blink
+// as A_BLINK; its output goes to a file whose growth is counted.
 //
-//     ncurses_replay FRAMES
+//     ncurses_replay FRAMES TERM
 #include "platform/pc/code_page_437.h"
 #include "platform/pc/video.h"
 #include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/terminfo.h"
 
 #include <array>
 #include <clocale>
@@ -84,8 +86,9 @@ struct counts {
     size_t typed_key = 0;
 };
 
-counts ours(const std::vector<frame> &frames) {
-    platform::terminal_renderer renderer;
+counts ours(const std::vector<frame> &frames, const char *term) {
+    platform::terminal_renderer renderer(
+        platform::read_terminal_description(term, "").capabilities);
     renderer.start_on_own_screen();
     counts bytes;
     for (const frame &f : frames) {
@@ -107,12 +110,13 @@ short curses_colour(int bios) {
     return static_cast<short>((bios & 2) | (bios & 1) << 2 | (bios & 4) >> 2 | (bios & 8));
 }
 
-counts theirs(const std::vector<frame> &frames) {
+counts theirs(const std::vector<frame> &frames, const char *term) {
     std::FILE *out = std::tmpfile();
     std::FILE *in = std::fopen("/dev/null", "r");
-    SCREEN *screen = newterm("xterm-256color", out, in);
+    SCREEN *screen = newterm(term, out, in);
     set_term(screen);
     start_color();
+    const bool sixteen = COLORS >= 16;
     std::array<bool, 256> paired{};
     const auto written = [out] {
         std::fflush(out);
@@ -130,7 +134,8 @@ counts theirs(const std::vector<frame> &frames) {
                 const uint8_t attribute = f.video.cells[cell + 1];
                 const int pair = 1 + (attribute & 0x7F);
                 if (!paired[static_cast<size_t>(pair)]) {
-                    init_pair(static_cast<short>(pair), curses_colour(attribute & 15),
+                    init_pair(static_cast<short>(pair),
+                              curses_colour(sixteen ? attribute & 15 : attribute & 7),
                               curses_colour(attribute >> 4 & 7));
                     paired[static_cast<size_t>(pair)] = true;
                 }
@@ -139,7 +144,8 @@ counts theirs(const std::vector<frame> &frames) {
                 size_t at = 0;
                 wide[0] = static_cast<wchar_t>(next_code_point(glyph, at));
                 cchar_t c;
-                setcchar(&c, wide, (attribute & 0x80) ? A_BLINK : A_NORMAL,
+                const attr_t bold = !sixteen && (attribute & 8) ? A_BOLD : A_NORMAL;
+                setcchar(&c, wide, ((attribute & 0x80) ? A_BLINK : A_NORMAL) | bold,
                          static_cast<short>(pair), nullptr);
                 mvadd_wch(row, column, &c);
             }
@@ -163,18 +169,21 @@ counts theirs(const std::vector<frame> &frames) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FRAMES\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FRAMES TERM\n", argv[0]);
         return 2;
     }
     std::setlocale(LC_ALL, "C.UTF-8");
     const std::vector<frame> frames = read_frames(argv[1]);
-    const counts ours_bytes = ours(frames);
-    const counts ncurses_bytes = theirs(frames);
-    std::printf("%zu screens\n", frames.size());
+    const counts ours_bytes = ours(frames, argv[2]);
+    const counts ncurses_bytes = theirs(frames, argv[2]);
+    std::printf("%s, %zu screens\n", argv[2], frames.size());
     std::printf("whole session:   ours %zu bytes, ncurses %zu bytes\n", ours_bytes.session,
                 ncurses_bytes.session);
     std::printf("one typed key:   ours %zu bytes, ncurses %zu bytes\n", ours_bytes.typed_key,
                 ncurses_bytes.typed_key);
+    std::printf("whole session:   ours / ncurses = %.3f\n",
+                static_cast<double>(ours_bytes.session) /
+                    static_cast<double>(ncurses_bytes.session));
     return 0;
 }

@@ -2,7 +2,8 @@
 """The sample installation's bytes to the terminal, ours against ncurses's: the installation
 is typed in tmux at 80 x 25 (one character typed into the path field and taken back on the
 way), the screen is read at every wait, and bench/ncurses_replay replays those screens
-through our renderer and through ncurses.
+through our renderer and through ncurses, for each terminal of TERMINALS: xterm-256color
+(bce and rep) and screen (neither bce nor rep).
 
     bench/terminal_session_bytes.py [BUILD_DIR]
 """
@@ -29,6 +30,9 @@ STEPS = (("Enter Destination drive:", ("c", "Enter"), ""), ("HIT ANY KEY", ("x",
          ("Continue With", ("Y", "Enter"), "child"), ("is now Install.", ("x",), ""))
 
 
+TERMINALS = ("xterm-256color", "screen")
+
+
 def settled(session):
     """The screen once it stops changing."""
     last = None
@@ -53,7 +57,7 @@ def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent / "build").resolve()
     with tempfile.TemporaryDirectory(prefix="session-bytes-") as root:
         drive = fresh_drive(build / "sample" / "quarvel", pathlib.Path(root))
-        env = dict(os.environ, COMSPEC=str(build / "bin" / "command"),
+        env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"),
                    TEXTWIN_DRIVES=f"C={drive}")
         session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null',
                                str(build / "bin" / "installer")], cwd=drive / "QUARVEL", env=env)
@@ -69,7 +73,8 @@ def main():
             session.wait_exit(timeout=30)
         path = pathlib.Path(root) / "frames"
         path.write_text("".join(frames), encoding="utf-8")
-        subprocess.run([str(build / "bench" / "ncurses_replay"), str(path)], check=True)
+        for term in TERMINALS:
+            subprocess.run([str(build / "bench" / "ncurses_replay"), str(path), term], check=True)
 
 
 if __name__ == "__main__":

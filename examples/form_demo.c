@@ -2,8 +2,8 @@
  * the form ends, the screen is cleared and the values it took are printed, on the screen
  * and on standard error. Ends with
  * status 0 when the form was accepted, 1 when it was left with Esc. */
-#include "examples/form_page.h"
 #include "fields/line_editor.h"
+#include "form_page.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/program_flags.h"
 #include "platform/pc/console.h"

@@ -2,7 +2,7 @@
  * headers as any program on it would be. A main window with a menu of five pages:
  * windows, a form, a text file viewed page by page, music and a printed page. Esc on the
  * main menu puts back the screen it started on and ends with status 0. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "platform/dos/dos.h"
 #include "platform/dos/program_flags.h"

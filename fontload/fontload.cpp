@@ -3,10 +3,13 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/devices.h"
+#include "platform/pc/psf_font.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,9 @@ constexpr size_t popup_bytes = 2 * (popup_right - popup_left + 1) * (popup_botto
 constexpr int message_column = 30, message_row = 12;
 constexpr int popup_attribute = 0x4e;
 constexpr unsigned popup_milliseconds = 3000;
+
+// A PSF font is read whole, up to this size; console fonts are a few kilobytes.
+constexpr unsigned largest_psf_file = 1 << 20;
 
 // The program's two heap blocks, held until the process ends.
 uint8_t *font_buffer;
@@ -63,6 +69,65 @@ void popup_error(const char *message) {
     con_move_cursor(1, before.cursor_y + 1);
 }
 
+} // extern "C"
+
+namespace {
+
+// Reads the rest of the open file after the `font` bytes of its start; 0 or the DOS error
+// number of the read that failed.
+int read_rest(int handle, const uint8_t *font, unsigned start, std::vector<uint8_t> &file) {
+    file.assign(font, font + start);
+    std::array<uint8_t, FONT_FILE_SIZE> chunk{};
+    unsigned transferred = 0;
+    do {
+        if (const int error = dos_read(handle, chunk.data(), chunk.size(), &transferred)) {
+            return error;
+        }
+        file.insert(file.end(), chunk.begin(), chunk.begin() + transferred);
+    } while (transferred > 0 && file.size() < largest_psf_file);
+    return 0;
+}
+
+// Why a PSF font is refused, for the user's shell.
+std::string refusal(const platform::psf_font &font) {
+    if (font.result == platform::psf_font::outcome::other_size) {
+        return "fontload: the PSF font's glyphs are " + std::to_string(font.width) + "x" +
+               std::to_string(font.height) + " dots; fontload loads fonts of 8x16 glyphs";
+    }
+    return "fontload: the PSF font ends before its last glyph";
+}
+
+// A font file that is a PSF font (gzip-compressed or not) gives its glyphs in code page
+// 437's order; any other file is the character generator's table itself. 0 or the exit code.
+int16_t font_from_file(int handle, uint8_t *font, unsigned transferred) {
+    if (!platform::may_be_psf_font({font, transferred})) {
+        return 0;
+    }
+    std::vector<uint8_t> file;
+    if (const int error = read_rest(handle, font, transferred, file)) {
+        popup_error(read_error);
+        return static_cast<int16_t>(error);
+    }
+    const platform::psf_font psf = platform::read_psf_font(file);
+    switch (psf.result) {
+    case platform::psf_font::outcome::not_psf:
+        return 0;
+    case platform::psf_font::outcome::font:
+        std::copy(psf.glyphs.begin(), psf.glyphs.end(), font);
+        return 0;
+    case platform::psf_font::outcome::other_size:
+    case platform::psf_font::outcome::cut_short:
+        break;
+    }
+    dos_say_at_exit(refusal(psf).c_str());
+    popup_error(no_font_file);
+    return 1;
+}
+
+} // namespace
+
+extern "C" {
+
 int16_t load_font_file(const char *name, uint8_t *font) {
     int handle = 0;
     if (dos_open(name, open_read_write, &handle) != 0) {
@@ -76,6 +141,9 @@ int16_t load_font_file(const char *name, uint8_t *font) {
         // The handle is left to the end of the process to close.
         popup_error(read_error);
         return static_cast<int16_t>(error);
+    }
+    if (const int16_t refused = font_from_file(handle, font, transferred)) {
+        return refused;
     }
     dos_close(handle);
     video_load_font(font, FONT_GLYPH_BYTES, 0, 0, loaded_characters);

@@ -15,7 +15,9 @@ build_needs=(
   "unzip unzip -v"
   "python3 python3 --version"
   "libcups2-dev compiles cups/cups.h"
+  "libtinfo-dev compiles term.h"
   "libasound2-dev compiles alsa/asoundlib.h"
+  "zlib1g-dev compiles zlib.h"
 )
 test_needs=(
   "libgtest-dev compiles gtest/gtest.h"
@@ -27,12 +29,24 @@ test_needs=(
   "sox sox --version"
   "pkgconf pkg-config --version"
   "dpkg-dev dpkg-shlibdeps --version"
+  "lintian lintian --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
   "libncurses-dev compiles ncursesw/curses.h"
   "qemu-system-x86 qemu-system-x86_64 --version"
   "linux-image-amd64 has_a_kernel_image"
   "busybox-static busybox_is_static"
+  "ncurses-term test -e /usr/share/terminfo/x/xterm-16color"
+  "python3-pyte imports_pyte"
+  "screen screen -v"
+  "xvfb test -x /usr/bin/Xvfb"
+  "xdotool xdotool version"
+  "xterm test -x /usr/bin/xterm"
+  "rxvt-unicode test -x /usr/bin/urxvt"
+  "mlterm test -x /usr/bin/mlterm"
+  "stterm test -x /usr/bin/stterm"
+  "xfce4-terminal test -x /usr/bin/xfce4-terminal"
+  "imagemagick test -x /usr/bin/import"
 )
 
 case ${1:-} in
@@ -70,6 +84,11 @@ has_a_kernel_image() {
 # Whether /bin/busybox runs without shared libraries, as the machine's initramfs needs.
 busybox_is_static() {
   /bin/busybox true && ! ldd /bin/busybox
+}
+
+# Whether python3 has the terminal emulator module the terminal tests draw with.
+imports_pyte() {
+  python3 -c 'import pyte'
 }
 
 # The packages of the needs that are not met.

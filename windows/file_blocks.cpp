@@ -64,8 +64,8 @@ int16_t copy_block(void *buffer, const char *source, int32_t source_offset, cons
         return last_error = DOS_INVALID_FUNCTION;
     }
     block_transfer transfer;
-    dos_stream *from = transfer.open(source);
-    dos_stream *to = transfer.open(destination);
+    block_transfer::file *from = transfer.open(source);
+    block_transfer::file *to = transfer.open(destination);
     transfer.seek(from, source_offset);
     transfer.seek(to, destination_offset);
     transfer.read(from, buffer, length);

@@ -1,15 +1,16 @@
 // The library's state, its start and end, and the error convention.
 //
 // The swap files are pre-sized when the library starts, so that opening a window later
-// never needs new disk space; every file operation opens its file, works and closes it
-// again, so no file stays open between calls. Only their locks stay: each swap file is
-// locked from its creation to `end_window`, so that a second program started in the same
-// directory refuses to start instead of truncating them.
+// never needs new disk space. They are held open from then on, so that a record costs one
+// system call, not an open and a close (see block_transfer.h), and each is locked from its
+// creation to `end_window`, so that a second program started in the same directory refuses
+// to start instead of truncating them.
 #include "windows/window_core.h"
 
 #include "platform/dos/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/printer.h"
+#include "windows/block_transfer.h"
 #include "windows/window_drawing.h"
 
 #include <array>
@@ -108,6 +109,7 @@ void remove_swap_file(const char *path) {
 }
 
 void unlock_swap_files() {
+    release_swap_files();
     for (int &lock : swap_locks) {
         dos_unlock_file(lock);
         lock = -1;
@@ -212,17 +214,15 @@ void create_swap_file(size_t index, int records, size_t record_size) {
     }
     dos_remove_on_abort(*file.path);
     swap_made[index] = dos_create(*file.path, 0) == 0;
-    dos_stream *stream = dos_fopen(*file.path, "r+b");
-    if (!stream) {
+    dos_held_file *held = hold_swap_file(file.path);
+    if (!held) {
         fail_init(file.open_failed);
     }
-    bool written = true;
-    for (int record = 0; record < records && written; ++record) {
-        written = dos_fwrite(screen_work, record_size, 1, stream) == 1;
-    }
-    // The records reach the disk at the latest when the file is closed.
-    if (dos_fclose(stream) != 0 || !written) {
-        fail_init(file.write_failed);
+    for (int record = 0; record < records; ++record) {
+        if (dos_held_write(held, screen_work, record_size,
+                           static_cast<int32_t>(record_size) * record) != 0) {
+            fail_init(file.write_failed);
+        }
     }
 }
 
@@ -261,9 +261,11 @@ int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, in
 }
 
 // The files go while their locks are still held, so that no other program takes a lock
-// on a file that is about to be removed.
+// on a file that is about to be removed; what the DOS services keep open for speed goes
+// too, so that the program's descriptors are those it had before `init_window`.
 int16_t end_window(void) {
     printer_end_jobs();
+    release_swap_files();
     for (const swap_file &file : swap_files) {
         if (*file.path) {
             remove_swap_file(*file.path);
@@ -271,6 +273,7 @@ int16_t end_window(void) {
     }
     unlock_swap_files();
     release_buffers();
+    dos_release_caches();
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "windows/window_core.h"
 #include "windows/window_drawing.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -53,6 +54,12 @@ void unpack_pair(const packed_pair &bytes, window_param_pair &pair) {
     unpack_params(bytes.data() + SLOT_PAIR_SIZE / 2, pair.current);
 }
 
+packed_pair record_pair(const uint8_t *record) {
+    packed_pair bytes{};
+    std::copy(record + SLOT_PAIR_OFFSET, record + SLOT_RECORD_SIZE, bytes.begin());
+    return bytes;
+}
+
 int32_t slot_offset(int16_t slot) {
     return int32_t{SLOT_RECORD_SIZE} * slot;
 }
@@ -63,22 +70,22 @@ int16_t win_slot_result(block_transfer &file) {
     return file.open_error() != 0 ? file.open_error() : file.result();
 }
 
-// A slot record is written whole: the screen image, then the pair of parameters.
-void write_slot(block_transfer &file, dos_stream *record, const uint8_t *image,
+// A slot record is written whole, in one piece: the screen image (in a buffer of a whole
+// record's size), then the pair of parameters packed behind it.
+void write_slot(block_transfer &file, block_transfer::file *record, uint8_t *image,
                 const window_param_pair &params) {
     const packed_pair pair = pack_pair(params);
-    file.write(record, image, SCREEN_IMAGE_SIZE);
-    file.write(record, pair.data(), pair.size());
+    std::copy(pair.begin(), pair.end(), image + SLOT_PAIR_OFFSET);
+    file.write(record, image, SLOT_RECORD_SIZE);
 }
 
-// A slot record is read whole into `screen_work` and `active_pair`; false after a failure.
-bool read_slot(block_transfer &file, dos_stream *record) {
-    packed_pair pair{};
-    if (!file.read(record, screen_work, SCREEN_IMAGE_SIZE) ||
-        !file.read(record, pair.data(), pair.size())) {
+// A slot record is read whole into `screen_work` and `active_pair`; false after a failure,
+// `active_pair` then as it was.
+bool read_slot(block_transfer &file, block_transfer::file *record) {
+    if (!file.read(record, screen_work, SLOT_RECORD_SIZE)) {
         return false;
     }
-    unpack_pair(pair, active_pair);
+    unpack_pair(record_pair(screen_work), active_pair);
     return true;
 }
 
@@ -110,17 +117,11 @@ int16_t park_snapshot() {
 }
 
 int16_t unpark_snapshot() {
-    const int16_t image_failed = read_file(screen_save, screen_path, SCREEN_IMAGE_SIZE, 0);
-    if (image_failed != 0) {
-        return image_failed;
+    const int16_t failed = read_file(screen_save, screen_path, SLOT_RECORD_SIZE, 0);
+    if (failed != 0) {
+        return failed;
     }
-    packed_pair pair{};
-    const int16_t pair_failed =
-        read_file(pair.data(), screen_path, SLOT_PAIR_SIZE, SLOT_PAIR_OFFSET);
-    if (pair_failed != 0) {
-        return pair_failed;
-    }
-    unpack_pair(pair, snapshot_pair);
+    unpack_pair(record_pair(screen_save), snapshot_pair);
     return 0;
 }
 
@@ -164,7 +165,7 @@ int16_t win_slot_read(int16_t slot) {
 
 int16_t screen_slot_write(int16_t slot) {
     block_transfer file;
-    dos_stream *record = file.open_at(screen_path, slot_offset(slot));
+    block_transfer::file *record = file.open_at(screen_path, slot_offset(slot));
     if (!file.good()) {
         return file.result();
     }

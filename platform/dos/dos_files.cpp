@@ -117,14 +117,11 @@ void replace_link(const host_path &file) {
     ::close(directory);
 }
 
-// Opens a DOS path on the host; returns the descriptor, or -1 with the error recorded.
-// Writing refuses read-only files and directories; O_CREAT makes a missing file.
-int open_host(dos_call kind, const char *dos_path, int flags) {
-    if (const int fault = injected_fault(kind)) {
-        fail_host(kind, fault);
-        return -1;
-    }
-    const host_path file = resolve(dos_path);
+} // namespace
+
+namespace platform::dos {
+
+int open_host(dos_call kind, const host_path &file, int flags) {
     if (file.error != 0) {
         fail(file.error);
         return -1;
@@ -168,6 +165,20 @@ int open_host(dos_call kind, const char *dos_path, int flags) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+int open_host(dos_call kind, const char *dos_path, int flags) {
+    if (const int fault = injected_fault(kind)) {
+        fail_host(kind, fault);
+        return -1;
+    }
+    return open_host(kind, resolve(dos_path), flags);
+}
+
+} // namespace platform::dos
+
+namespace {
+
+using platform::dos::open_host;
 
 // Deletes a resolved file: a link that stays on the drive is removed itself, never what it
 // names.

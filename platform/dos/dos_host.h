@@ -60,6 +60,12 @@ int open_resolved(const host_path &file, int flags, mode_t mode = 0);
 // beneath the drive's root, for the *at calls on that name; -1 and errno.
 int open_directory_of(const host_path &file);
 
+// Opens a DOS path (or a file `resolve` gave) on the host as the DOS open calls do: the
+// descriptor, or -1 with the error recorded. Writing refuses read-only files and
+// directories; O_CREAT makes a missing file.
+int open_host(dos_call kind, const char *dos_path, int flags);
+int open_host(dos_call kind, const host_path &file, int flags);
+
 // Whether `path` (a real host path) lies strictly inside the host directory `directory`.
 bool lies_inside(const std::string &directory, const std::string &path);
 // The real host path of a file, its links resolved; empty when it cannot be had.

@@ -13,6 +13,8 @@
 // reads the directory as it stands, which finds the same name more slowly.
 #include "platform/dos/dos_name_index.h"
 
+#include "platform/dos/dos_held_files.h"
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 
@@ -126,9 +128,10 @@ class name_indexes {
         return first_in_byte_order(index->names, name);
     }
 
-    // A child made by fork shares the parent's notification queue: whatever it read there
-    // the parent would never see. So the child starts again with a queue of its own.
-    void forget_in_child() {
+    // Lets the queue and every index go; the next lookup starts afresh. A child made by fork
+    // does so too: it shares the parent's notification queue, and whatever it read there
+    // the parent would never see.
+    void release() {
         if (queue_ >= 0) {
             ::close(queue_);
         }
@@ -290,7 +293,7 @@ class name_indexes {
 name_indexes &indexes() {
     static name_indexes instance;
     static const bool fork_handled = [] {
-        ::pthread_atfork(nullptr, nullptr, [] { indexes().forget_in_child(); });
+        ::pthread_atfork(nullptr, nullptr, [] { indexes().release(); });
         return true;
     }();
     (void)fork_handled;
@@ -304,3 +307,7 @@ std::string first_name_without_case(const std::string &directory, std::string_vi
 }
 
 } // namespace platform::dos
+
+extern "C" void dos_release_caches(void) {
+    platform::dos::indexes().release();
+}

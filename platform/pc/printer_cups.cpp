@@ -6,19 +6,28 @@
 // character as the program prints them, and finished by `end_job`, which tells whether the
 // server took it. While a job is open the queue is taking its data, so the printer is
 // selected and not busy; between jobs every status read asks the server for the queue's
-// state. Every request waits for the server at most the printer's time-out; a server that
-// lets it pass leaves the printer stuck until the job ends. Nothing here ever asks for a
-// password (the terminal is the program's): a queue that wants one refuses the job.
+// state. Every request, and every character of the document, waits for the server at most
+// the printer's time-out as a whole, however slowly the server answers; a server that lets
+// it pass leaves the printer stuck until the job ends. A document the server refuses while
+// it is being sent (too large) fails as soon as libcups sees the refusal, at its next
+// buffer's worth, and its job is cancelled. Nothing here ever asks for a password (the
+// terminal is the program's): a queue that wants one refuses the job.
 #include "platform/pc/device_faults.h"
 #include "platform/pc/host_library.h"
 #include "platform/pc/printer_device.h"
 
 #include <cups/cups.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -39,6 +48,7 @@ namespace {
     CALL(httpAssembleURIf)                                                                         \
     CALL(httpClose)                                                                                \
     CALL(httpConnect2)                                                                             \
+    CALL(httpGetFd)                                                                                \
     CALL(httpSetTimeout)                                                                           \
     CALL(ippAddString)                                                                             \
     CALL(ippAddStrings)                                                                            \
@@ -74,15 +84,67 @@ const char *no_password(const char * /*prompt*/, http_t * /*http*/, const char *
     return nullptr;
 }
 
-// Tells the request under way that the server let the printer's time-out pass.
-int give_up_waiting(http_t * /*http*/, void *timed_out) {
-    *static_cast<bool *>(timed_out) = true;
+// The time a connection's call to the server may take, started afresh for each call.
+struct server_clock {
+    std::chrono::steady_clock::time_point deadline;
+    bool timed_out = false; // a call found the server silent, or too slow, to its deadline
+
+    void start() { deadline = std::chrono::steady_clock::now() + printer_time_out; }
+};
+
+// libcups waits for the server in steps of this length, asking after each whether to go on.
+constexpr double wait_step_seconds = 0.5;
+
+// Goes on waiting until the deadline of the call under way.
+int wait_until_deadline(http_t * /*http*/, void *data) {
+    server_clock &clock = *static_cast<server_clock *>(data);
+    if (std::chrono::steady_clock::now() < clock.deadline) {
+        return 1;
+    }
+    clock.timed_out = true;
     return 0;
 }
 
-// A connection whose every wait for the server ends after the printer's time-out, setting
-// `timed_out`.
-connection connect_to_server(bool &timed_out) {
+// A server that answers a byte now and then is never silent for a whole step: while one
+// request is under way, a watch ends the connection at the deadline (a shutdown, which
+// libcups sees as a closed connection). Nothing else of the program runs meanwhile, so the
+// descriptor is the connection's for as long as the request runs.
+class deadline_watch {
+  public:
+    deadline_watch(http_t *http, server_clock &clock)
+        : clock_(clock), thread_([this, fd = cups()->httpGetFd(http)] { watch(fd); }) {}
+    ~deadline_watch() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        thread_.join();
+        clock_.timed_out = clock_.timed_out || cut_off_;
+    }
+    deadline_watch(const deadline_watch &) = delete;
+    deadline_watch &operator=(const deadline_watch &) = delete;
+
+  private:
+    void watch(int fd) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!ended_.wait_until(lock, deadline_, [this] { return done_; })) {
+            cut_off_ = true;
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+    server_clock &clock_;
+    const std::chrono::steady_clock::time_point deadline_ = clock_.deadline;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    bool cut_off_ = false;
+    std::thread thread_;
+};
+
+// A connection whose every wait for the server ends at the deadline of `clock`.
+connection connect_to_server(server_clock &clock) {
     const cups_calls &c = *cups();
     [[maybe_unused]] static const bool never_ask = [&c] {
         c.cupsSetPasswordCB2(no_password, nullptr);
@@ -91,8 +153,7 @@ connection connect_to_server(bool &timed_out) {
     connection http(c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC,
                                    c.cupsEncryption(), 1, connect_timeout_ms, nullptr));
     if (http) {
-        c.httpSetTimeout(http.get(), static_cast<double>(printer_time_out.count()), give_up_waiting,
-                         &timed_out);
+        c.httpSetTimeout(http.get(), wait_step_seconds, wait_until_deadline, &clock);
     }
     return http;
 }
@@ -105,7 +166,7 @@ struct ipp_deleter {
 };
 using ipp_message = std::unique_ptr<ipp_t, ipp_deleter>;
 
-ipp_message queue_attributes(http_t *http, const std::string &queue) {
+ipp_message queue_attributes(http_t *http, server_clock &clock, const std::string &queue) {
     const cups_calls &c = *cups();
     static const char *const wanted[] = {"printer-name", "printer-is-accepting-jobs",
                                          "printer-state", "printer-state-reasons"};
@@ -119,6 +180,8 @@ ipp_message queue_attributes(http_t *http, const std::string &queue) {
     }
     c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                     std::size(wanted), nullptr, wanted);
+    clock.start();
+    const deadline_watch watch(http, clock);
     return ipp_message(c.cupsDoRequest(http, request, "/"));
 }
 
@@ -145,7 +208,7 @@ class cups_printer final : public printer_device {
     ~cups_printer() override { end_job(); }
 
     uint8_t status() override {
-        if (timed_out_) {
+        if (clock_.timed_out) {
             return printer_stuck;
         }
         if (job_) {
@@ -154,13 +217,13 @@ class cups_printer final : public printer_device {
         if (!cups()) {
             return gone();
         }
-        const connection http = connect_to_server(timed_out_);
+        const connection http = connect_to_server(clock_);
         std::string name;
         return http ? queue_status(http.get(), name) : unreachable();
     }
 
     uint8_t print(uint8_t ch) override {
-        if (timed_out_) {
+        if (clock_.timed_out) {
             return printer_stuck;
         }
         if (!job_) {
@@ -168,24 +231,33 @@ class cups_printer final : public printer_device {
                 return opened;
             }
         }
+        const cups_calls &c = *cups();
+        clock_.start();
         if (const http_status_t sent =
-                cups()->cupsWriteRequestData(job_.get(), reinterpret_cast<const char *>(&ch), 1);
+                c.cupsWriteRequestData(job_.get(), reinterpret_cast<const char *>(&ch), 1);
             sent != HTTP_STATUS_CONTINUE) {
-            return failed_job("the server refused the document");
+            return failed_job("the server refused the document", c.cupsLastErrorString());
         }
         return printer_ready;
     }
 
     uint8_t end_job() override {
         if (!job_) {
-            return std::exchange(timed_out_, false) ? printer_stuck : printer_ready;
+            return std::exchange(clock_.timed_out, false) ? printer_stuck : printer_ready;
         }
-        const ipp_status_t finished = cups()->cupsFinishDocument(job_.get(), destination_.c_str());
+        const cups_calls &c = *cups();
+        clock_.start();
+        ipp_status_t finished = IPP_STATUS_OK;
+        {
+            const deadline_watch watch(job_.get(), clock_);
+            finished = c.cupsFinishDocument(job_.get(), destination_.c_str());
+        }
         job_.reset();
-        const uint8_t after = timed_out_ || finished > IPP_STATUS_OK_CONFLICTING
-                                  ? refused("the server refused the document")
-                                  : printer_ready;
-        timed_out_ = false;
+        const uint8_t after =
+            clock_.timed_out || finished > IPP_STATUS_OK_CONFLICTING
+                ? refused("the server refused the document", c.cupsLastErrorString())
+                : printer_ready;
+        clock_.timed_out = false;
         return after;
     }
 
@@ -203,14 +275,14 @@ class cups_printer final : public printer_device {
 
     // The printer's answer after a request the server failed: stuck when it did not answer
     // in time, else an I/O error with the server's reason.
-    uint8_t refused(const std::string &what) {
-        if (timed_out_) {
+    uint8_t refused(const std::string &what, const std::string &reason) {
+        if (clock_.timed_out) {
             report_device_fault(name() + ": the CUPS server " + cups()->cupsServer() +
                                 " gave no answer for " + std::to_string(printer_time_out.count()) +
                                 " seconds");
             return printer_stuck;
         }
-        report_device_fault(name() + ": " + what + " (" + cups()->cupsLastErrorString() + ")");
+        report_device_fault(name() + ": " + what + " (" + reason + ")");
         return printer_failed;
     }
 
@@ -218,9 +290,9 @@ class cups_printer final : public printer_device {
     // tells it; `found` receives the queue's name.
     uint8_t queue_status(http_t *http, std::string &found) {
         const cups_calls &c = *cups();
-        const ipp_message queue = queue_attributes(http, queue_);
+        const ipp_message queue = queue_attributes(http, clock_, queue_);
         if (!queue) {
-            return refused("the server gave no answer");
+            return refused("the server gave no answer", c.cupsLastErrorString());
         }
         ipp_attribute_t *name_attribute =
             c.ippFindAttribute(queue.get(), "printer-name", IPP_TAG_NAME);
@@ -245,7 +317,7 @@ class cups_printer final : public printer_device {
         if (!cups()) {
             return gone();
         }
-        connection http = connect_to_server(timed_out_);
+        connection http = connect_to_server(clock_);
         if (!http) {
             return unreachable();
         }
@@ -253,27 +325,39 @@ class cups_printer final : public printer_device {
             return state;
         }
         const cups_calls &c = *cups();
-        job_id_ = c.cupsCreateJob(http.get(), destination_.c_str(), program_invocation_short_name,
-                                  0, nullptr);
+        clock_.start();
+        {
+            const deadline_watch watch(http.get(), clock_);
+            job_id_ = c.cupsCreateJob(http.get(), destination_.c_str(),
+                                      program_invocation_short_name, 0, nullptr);
+        }
         if (job_id_ == 0) {
-            return refused("the server refused the job");
+            return refused("the server refused the job", c.cupsLastErrorString());
         }
         job_ = std::move(http);
-        if (c.cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page", CUPS_FORMAT_RAW,
-                                1) != HTTP_STATUS_CONTINUE) {
-            return failed_job("the server refused the document");
+        clock_.start();
+        http_status_t started = HTTP_STATUS_ERROR;
+        {
+            const deadline_watch watch(job_.get(), clock_);
+            started = c.cupsStartDocument(job_.get(), destination_.c_str(), job_id_, "page",
+                                          CUPS_FORMAT_RAW, 1);
+        }
+        if (started != HTTP_STATUS_CONTINUE) {
+            return failed_job("the server refused the document", c.cupsLastErrorString());
         }
         return printer_ready;
     }
 
     // The connection that carried the document is in no state for another request; the
     // job is cancelled on a new one, unless the server gives no answer at all.
-    uint8_t failed_job(const std::string &what) {
+    uint8_t failed_job(const std::string &what, const std::string &reason) {
         job_.reset();
-        const uint8_t answer = refused(what);
-        if (!timed_out_) {
-            bool cancel_timed_out = false;
-            if (const connection http = connect_to_server(cancel_timed_out)) {
+        const uint8_t answer = refused(what, reason);
+        if (!clock_.timed_out) {
+            server_clock cancel_clock;
+            if (const connection http = connect_to_server(cancel_clock)) {
+                cancel_clock.start();
+                const deadline_watch watch(http.get(), cancel_clock);
                 cups()->cupsCancelJob2(http.get(), destination_.c_str(), job_id_, 0);
             }
         }
@@ -283,8 +367,8 @@ class cups_printer final : public printer_device {
     std::string queue_;
     std::string destination_; // the queue of the open job
     int job_id_ = 0;
-    connection job_;         // the connection of the open job, carrying its document
-    bool timed_out_ = false; // a request found the server silent: stuck until the job ends
+    connection job_;     // the connection of the open job, carrying its document
+    server_clock clock_; // timed out: stuck until the job ends
 };
 
 } // namespace

@@ -12,9 +12,10 @@
 //                 /dev/usb/lpN): the bytes are written to it as they come; a path
 //                 elsewhere is refused, so that a file is never taken for a device
 //
-// A printer that takes no byte, or whose server gives no answer, for `printer_time_out`
-// is stuck: it stays busy until its job ends, and the BIOS caller's polls run out (the
-// printer's time-out). Why a printer failed, in the host's terms, goes to standard error
+// A printer that takes no byte for `printer_time_out` is stuck: it answers busy without
+// waiting, so that the BIOS caller's polls run out (the printer's time-out), until it has
+// room again. A CUPS printer whose server gives no answer for as long stays busy until its
+// job ends. Why a printer failed, in the host's terms, goes to standard error
 // at the program's end (device_faults.h).
 //
 // Without the setting printer 1 is the CUPS server's default destination, and the others are

@@ -6,7 +6,9 @@
 // end, so that between jobs the device is free and the file complete. Every byte is written
 // as it comes, so a failing write (a printer gone, a full disk, a reader of the FIFO gone)
 // is reported by the very character that met it, as an I/O error and never as a signal.
-// A printer that takes no byte for the printer's time-out is stuck until the job ends.
+// A printer that takes no byte for the printer's time-out is stuck: from then on it is asked
+// again without waiting (at most once a millisecond, so that a caller's polls run out at
+// once), and the first time it has room it takes the character and is ready again.
 #include "platform/pc/device_faults.h"
 #include "platform/pc/printer_device.h"
 
@@ -22,6 +24,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -67,18 +70,22 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+// How often a stuck printer is asked again whether it has room.
+constexpr auto stuck_probe_interval = std::chrono::milliseconds(1);
+
 class host_printer final : public printer_device {
   public:
     host_printer(std::string path, host_kind kind) : path_(std::move(path)), kind_(kind) {}
     ~host_printer() override { end_job(); }
 
     uint8_t status() override {
-        if (stuck_) {
-            return printer_stuck;
-        }
         if (!open_printer()) {
             return printer_failed;
         }
+        if (stuck_ && !has_room_now()) {
+            return printer_stuck;
+        }
+        stuck_ = false;
         int port_status = 0;
         if (kind_ == host_kind::device && ::ioctl(fd_, LPGETSTATUS, &port_status) == 0) {
             return bios_status_from_port(port_status);
@@ -87,24 +94,28 @@ class host_printer final : public printer_device {
     }
 
     uint8_t print(uint8_t ch) override {
-        if (stuck_) {
-            return printer_stuck;
-        }
         if (!open_printer()) {
             return printer_failed;
         }
-        const auto deadline = std::chrono::steady_clock::now() + printer_time_out;
+        if (stuck_ && !probe_due()) {
+            return printer_stuck;
+        }
+        // A stuck printer gets one try, a ready one the whole time-out.
+        const auto deadline = std::chrono::steady_clock::now() +
+                              (stuck_ ? std::chrono::seconds(0) : printer_time_out);
         for (;;) {
             if (write_without_sigpipe(fd_, ch) == 1) {
+                stuck_ = false;
                 return printer_ready;
             }
             if (errno != EAGAIN) {
                 return failed("cannot write " + path_);
             }
             if (!wait_for_room(fd_, deadline)) {
-                stuck_ = true;
-                report_device_fault(name() + ": " + path_ + " took no byte for " +
-                                    std::to_string(printer_time_out.count()) + " seconds");
+                if (!std::exchange(stuck_, true)) {
+                    report_device_fault(name() + ": " + path_ + " took no byte for " +
+                                        std::to_string(printer_time_out.count()) + " seconds");
+                }
                 return printer_stuck;
             }
         }
@@ -121,6 +132,21 @@ class host_printer final : public printer_device {
     }
 
   private:
+    // Whether a stuck printer is due to be asked again.
+    bool probe_due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next_probe_) {
+            return false;
+        }
+        next_probe_ = now + stuck_probe_interval;
+        return true;
+    }
+
+    bool has_room_now() {
+        pollfd watched{fd_, POLLOUT, 0};
+        return probe_due() && ::poll(&watched, 1, 0) == 1 && watched.revents == POLLOUT;
+    }
+
     std::string name() const {
         return "The printer " + std::string(kind_ == host_kind::file ? "file:" : "") + path_;
     }
@@ -163,7 +189,8 @@ class host_printer final : public printer_device {
     std::string path_;
     host_kind kind_;
     int fd_ = -1;
-    bool stuck_ = false;
+    bool stuck_ = false; // the last character found no room for the printer's time-out
+    std::chrono::steady_clock::time_point next_probe_{};
 };
 
 } // namespace

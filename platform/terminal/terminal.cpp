@@ -29,6 +29,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal_device.h"
 #include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/terminfo.h"
 
 #include <algorithm>
 #include <array>
@@ -88,6 +89,36 @@ void write_all(int fd, std::string_view bytes) {
     }
 }
 
+// The answer to a request for the cursor's style (DECRQSS for DECSCUSR), ESC P 1 $ r
+// style SP q ESC \, somewhere in `input`.
+struct style_report {
+    size_t begin;
+    size_t length;
+    std::string style;
+};
+
+std::optional<style_report> find_style_report(std::string_view input) {
+    constexpr std::string_view lead = "\x1bP1$r";
+    constexpr std::string_view tail = " q\x1b\\";
+    const size_t begin = input.find(lead);
+    if (begin == std::string_view::npos) {
+        return std::nullopt;
+    }
+    size_t end = begin + lead.size();
+    while (end < input.size() && end - begin < 8 && input[end] >= '0' && input[end] <= '9') {
+        ++end;
+    }
+    if (end == begin + lead.size() || input.substr(end, tail.size()) != tail) {
+        return std::nullopt;
+    }
+    return style_report{begin, end + tail.size() - begin,
+                        std::string(input.substr(begin + lead.size(), end - begin - lead.size()))};
+}
+
+// A request the terminal turned down (ESC P 0 $ r ESC \), which tells only that it knows
+// the request, not the style.
+constexpr std::string_view style_refused = "\x1bP0$r\x1b\\";
+
 // A cursor position report, ESC [ row ; column R, somewhere in `input`.
 struct cursor_report {
     size_t begin;
@@ -128,13 +159,6 @@ unsigned virtual_console_number(int tty) {
         return 0;
     }
     return ::minor(device.st_rdev);
-}
-
-// The Linux console (a virtual console, or a line that says it is one) has no alternate
-// screen and a cursor-style sequence of its own.
-bool is_linux_console(int tty) {
-    const char *term = std::getenv("TERM");
-    return virtual_console_number(tty) != 0 || (term && std::strcmp(term, "linux") == 0);
 }
 
 const char needs_a_terminal[] = "The program needs a terminal to show its screen and read keys.";
@@ -218,7 +242,7 @@ bool read_virtual_console(int tty, video_state &screen) {
 
 class terminal_front_end final : public front_end {
   public:
-    terminal_front_end() : tty_(terminal_device::open()), renderer_(cursor_styles(tty_)) {
+    terminal_front_end() : tty_(terminal_device::open()) {
         // Also without a terminal: the speaker plays out at the end.
         std::atexit([] { instance().finish(0); });
         as_found_ = video();
@@ -230,11 +254,19 @@ class terminal_front_end final : public front_end {
             tty_ = -1; // the terminal stays as it is
             return;
         }
-        linux_console_ = is_linux_console(tty_);
+        terminal_capabilities capabilities;
+        if (!describe_terminal(capabilities)) {
+            tty_ = -1; // the terminal stays as it is
+            return;
+        }
         terminal_device::enter_raw_mode();
         video_state &screen = video();
         const bool from_console = read_virtual_console(tty_, screen);
-        start_cursor_ = ask_cursor();
+        start_cursor_ = ask_cursor(!linux_console_);
+        if (own_style_) {
+            capabilities.cursor_styles = &xterm_cursor_styles; // the terminal has DECSCUSR
+        }
+        renderer_ = terminal_renderer(std::move(capabilities));
         if (start_cursor_ && !from_console) {
             screen.cursor_column = std::clamp(start_cursor_->column, 1, columns);
             screen.cursor_row = std::clamp(start_cursor_->row, 1, rows);
@@ -430,9 +462,30 @@ class terminal_front_end final : public front_end {
         int row;
     };
 
-    static const cursor_style_codes &cursor_styles(int tty) {
-        return tty >= 0 && is_linux_console(tty) ? linux_console_cursor_styles
-                                                 : xterm_cursor_styles;
+    // What the terminal offers, from its description; false where it cannot show the
+    // screen (the refusal then says why). The device is told which modes it switches.
+    bool describe_terminal(terminal_capabilities &capabilities) {
+        const char *off = std::getenv("TEXTWIN_TERMINAL_OFF");
+        terminal_description description =
+            read_terminal_description(std::getenv("TERM"), off ? off : "");
+        if (!description.refusal.empty()) {
+            refusal_ = std::move(description.refusal);
+            return false;
+        }
+        capabilities = std::move(description.capabilities);
+        if (virtual_console_number(tty_) != 0) {
+            capabilities = linux_console_capabilities();
+        }
+        linux_console_ = capabilities.linux_console;
+        terminal_device::set_modes(capabilities.enter_alternate, capabilities.leave_alternate,
+                                   capabilities.autowrap, capabilities.cursor_visibility);
+        return true;
+    }
+
+    // The terminal has no alternate screen: the program's own screen is the terminal's,
+    // cleared.
+    bool clears_for_own_screen() const {
+        return linux_console_ || !terminal_device::has_alternate_screen();
     }
 
     [[noreturn]] void refuse() {
@@ -487,7 +540,7 @@ class terminal_front_end final : public front_end {
     // The alternate screen, or on the Linux console the screen cleared: blank in the
     // terminal's default colours either way.
     void enter_own_screen() {
-        if (linux_console_) {
+        if (clears_for_own_screen()) {
             terminal_device::set_ending(terminal_device::ending::clear_screen);
             write_all(tty_, "\x1b[0m\x1b[H\x1b[2J");
         } else {
@@ -496,13 +549,22 @@ class terminal_front_end final : public front_end {
         renderer_.start_on_own_screen();
     }
 
-    // Asks the terminal where its cursor is; keys typed meanwhile are kept.
-    std::optional<position> ask_cursor() {
-        write_all(tty_, "\x1b[6n");
+    // Asks the terminal where its cursor is, and with `style` also its cursor's style: a
+    // terminal answers in order, so an answer to the style that has not come before the
+    // position never comes. Keys typed meanwhile are kept.
+    std::optional<position> ask_cursor(bool style = false) {
+        write_all(tty_, style ? "\x1bP$q q\x1b\\\x1b[6n" : "\x1b[6n");
         std::string input;
         const steady::time_point deadline =
             steady::now() + std::chrono::milliseconds(cursor_report_timeout_ms);
         for (;;) {
+            if (const auto answer = style ? find_style_report(input) : std::nullopt) {
+                own_style_ = "\x1b[" + answer->style + " q";
+                input.erase(answer->begin, answer->length);
+            } else if (const size_t refused = input.find(style_refused);
+                       style && refused != std::string::npos) {
+                input.erase(refused, style_refused.size());
+            }
             if (const auto report = find_cursor_report(input)) {
                 decoder_.feed(std::string_view(input).substr(0, report->begin));
                 decoder_.feed(std::string_view(input).substr(report->begin + report->length));
@@ -588,7 +650,9 @@ class terminal_front_end final : public front_end {
             return;
         }
         if (renderer_.styled() && !style_reset_prepared_) {
-            terminal_device::set_cursor_style_reset(renderer_.styles().terminal_own);
+            terminal_device::set_cursor_style_reset(
+                own_style_ ? std::string_view(*own_style_)
+                           : renderer_.capabilities().cursor_styles->terminal_own);
             style_reset_prepared_ = true;
         }
         write_all(tty_, output_);
@@ -634,7 +698,7 @@ class terminal_front_end final : public front_end {
             return;
         }
         if (!renderer_.own_screen() && !request_shown_) {
-            if (linux_console_) {
+            if (clears_for_own_screen()) {
                 whole_screen_ = true;
                 enter_own_screen();
             } else {
@@ -669,6 +733,8 @@ class terminal_front_end final : public front_end {
     int tty_;
     std::string refusal_ = needs_a_terminal;
     bool linux_console_ = false;
+    // How the terminal's own cursor style is set again, where it told it.
+    std::optional<std::string> own_style_;
     program_clock clock_;
     terminal_renderer renderer_;
     key_decoder decoder_;

@@ -30,15 +30,31 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
 std::array<int, 2> event_pipe{-1, -1};
 
-constexpr std::string_view raw_text = "\x1b[?7l"; // autowrap off
+// What the terminal understands of the modes set here: the alternate screen's strings from
+// its description, and whether autowrap (DECAWM) and the cursor's visibility (DECTCEM) are
+// switched. Set before the terminal is first touched.
+std::array<char, 32> enter_alternate_text{};
+std::array<char, 32> leave_alternate_text{};
+bool switches_autowrap = true;
+bool switches_cursor = true;
+std::string_view text_of(const std::array<char, 32> &text) {
+    return std::string_view(text.data());
+}
+constexpr std::string_view autowrap_off = "\x1b[?7l";
+constexpr std::string_view autowrap_on = "\x1b[?7h";
+constexpr std::string_view cursor_shown = "\x1b[?25h";
 
-// The restore text: CAN ends any sequence a signal cut short, then the colours are reset,
-// the cursor placed and shown, autowrap switched on and the terminal's own cursor style put
-// back; and whether the end of the program goes on to a fresh line after it. Two copies, so
-// that a handler always finds a complete one while the other is being rewritten.
+// The restore text: CAN ends any sequence a signal cut short, then the colours are reset
+// and the cursor placed; after the screen is given back (the alternate screen left), the
+// modes: the cursor shown, autowrap switched on and the terminal's own cursor style put
+// back, outside the alternate screen, so that a terminal that saves modes with the screen
+// keeps them; and whether the end of the program goes on to a fresh line after it. Two
+// copies, so that a handler always finds a complete one while the other is being rewritten.
 struct restore_text {
     std::array<char, 64> bytes;
     size_t length;
+    std::array<char, 64> modes;
+    size_t modes_length;
     bool fresh_line;
 };
 std::array<restore_text, 2> restore_texts;
@@ -54,8 +70,6 @@ size_t style_reset_length = 0;
 // reset, so the screen is cleared in the terminal's own colours.
 constexpr std::string_view fresh_line_text = "\r\n";
 constexpr std::string_view clear_screen_text = "\x1b[H\x1b[2J";
-constexpr std::string_view enter_alternate_text = "\x1b[?1049h";
-constexpr std::string_view leave_alternate_text = "\x1b[?1049l";
 volatile sig_atomic_t current_ending = static_cast<sig_atomic_t>(ending::on_user_screen);
 
 // Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be
@@ -95,7 +109,9 @@ void write_text(std::string_view text) {
 
 void apply_raw() {
     ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
-    write_all(tty_fd, raw_text.data(), raw_text.size());
+    if (switches_autowrap) {
+        write_text(autowrap_off);
+    }
     raw_now = 1;
 }
 
@@ -110,10 +126,12 @@ void apply_restore(restore_for why) {
     write_all(tty_fd, text.bytes.data(), text.length);
     const auto how = static_cast<ending>(current_ending);
     if (how == ending::leave_alternate_screen && why != restore_for::a_child) {
-        write_text(leave_alternate_text);
+        write_text(text_of(leave_alternate_text));
     } else if (how == ending::clear_screen && why == restore_for::the_end) {
         write_text(clear_screen_text);
-    } else if (how == ending::on_user_screen && why == restore_for::the_end && text.fresh_line) {
+    }
+    write_all(tty_fd, text.modes.data(), text.modes_length);
+    if (how == ending::on_user_screen && why == restore_for::the_end && text.fresh_line) {
         write_text(fresh_line_text);
     }
     ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
@@ -160,7 +178,7 @@ void on_continue(int) {
     const int saved_errno = errno;
     if (raw_wanted) {
         if (static_cast<ending>(current_ending) == ending::leave_alternate_screen) {
-            write_text(enter_alternate_text);
+            write_text(text_of(enter_alternate_text));
         }
         apply_raw();
     }
@@ -239,11 +257,14 @@ class handlers_held {
     sigset_t saved_;
 };
 
+void append(std::array<char, 64> &to, size_t &length, std::string_view bytes) {
+    const size_t room = to.size() - length;
+    const size_t count = bytes.size() < room ? bytes.size() : room;
+    std::memcpy(to.data() + length, bytes.data(), count);
+    length += count;
+}
 void append(restore_text &text, std::string_view bytes) {
-    const size_t room = text.bytes.size() - text.length;
-    const size_t length = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(text.bytes.data() + text.length, bytes.data(), length);
-    text.length += length;
+    append(text.bytes, text.length, bytes);
 }
 
 void append_number(restore_text &text, int n) {
@@ -270,8 +291,14 @@ void prepare_restore_text() {
         append_number(text, exit_column);
         append(text, "H");
     }
-    append(text, "\x1b[?25h\x1b[?7h");
-    append(text, std::string_view(style_reset.data(), style_reset_length));
+    text.modes_length = 0;
+    if (switches_cursor) {
+        append(text.modes, text.modes_length, cursor_shown);
+    }
+    if (switches_autowrap) {
+        append(text.modes, text.modes_length, autowrap_on);
+    }
+    append(text.modes, text.modes_length, std::string_view(style_reset.data(), style_reset_length));
     text.fresh_line = exit_fresh_line;
     current_restore = static_cast<sig_atomic_t>(next);
 }
@@ -336,17 +363,46 @@ void set_cursor_style_reset(std::string_view reset) {
     prepare_restore_text();
 }
 
+void set_modes(std::string_view enter_alternate, std::string_view leave_alternate, bool autowrap,
+               bool cursor_visibility) {
+    const auto copy = [](std::array<char, 32> &to, std::string_view from) {
+        to.fill('\0');
+        std::memcpy(to.data(), from.data(), std::min(from.size(), to.size() - 1));
+    };
+    copy(enter_alternate_text, enter_alternate);
+    copy(leave_alternate_text, leave_alternate);
+    switches_autowrap = autowrap;
+    switches_cursor = cursor_visibility;
+    prepare_restore_text();
+}
+
+bool has_alternate_screen() {
+    return enter_alternate_text[0] != '\0';
+}
+
 void set_ending(ending how) {
     current_ending = static_cast<sig_atomic_t>(how);
 }
 
+// Autowrap is given back before the switch and switched off again after it, so that a
+// terminal that saves it with the screen (rxvt-unicode, mlterm, kitty, konsole) brings the
+// user's setting back when the program leaves.
 void enter_alternate_screen() {
     set_ending(ending::leave_alternate_screen); // first, so that a signal leaves it
-    write_text(enter_alternate_text);
+    if (switches_autowrap) {
+        write_text(autowrap_on);
+    }
+    write_text(text_of(enter_alternate_text));
+    if (switches_autowrap) {
+        write_text(autowrap_off);
+    }
 }
 
 void leave_alternate_screen(ending then) {
-    write_text(leave_alternate_text);
+    write_text(text_of(leave_alternate_text));
+    if (switches_autowrap) {
+        write_text(autowrap_off);
+    }
     set_ending(then);
 }
 

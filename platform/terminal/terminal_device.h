@@ -30,6 +30,14 @@ namespace platform::terminal_device {
 // Opens the program's terminal and installs the handlers; -1 when there is none.
 int open();
 
+// What the terminal understands (its description): the strings that enter and leave its
+// alternate screen (empty: it has none), whether it wraps at the right margin and so has
+// autowrap to switch off and on again, and whether its cursor can be hidden. Before the
+// terminal is first touched.
+void set_modes(std::string_view enter_alternate, std::string_view leave_alternate, bool autowrap,
+               bool cursor_visibility);
+bool has_alternate_screen();
+
 // Raw mode, autowrap off.
 void enter_raw_mode();
 // The modes the terminal had when the program started, colours reset, the cursor shown
@@ -59,7 +67,8 @@ enum class ending {
     clear_screen,
 };
 void set_ending(ending how);
-// Switches to the alternate screen (cleared, the user's cursor saved), and back.
+// Switches to the alternate screen (cleared, the user's cursor saved), and back; the modes
+// set on the screen left are given back on it first, and set again on the new one.
 void enter_alternate_screen();
 void leave_alternate_screen(ending then);
 

@@ -3,6 +3,7 @@
 #include "platform/pc/code_page_437.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace platform {
@@ -25,15 +26,48 @@ int ansi_colour(int bios) {
     return (bios & 2) | (bios & 1) << 2 | (bios & 4) >> 2;
 }
 
-int foreground_parameter(uint8_t attribute) {
-    const int colour = ansi_colour(attribute & 7);
-    return (attribute & 8) ? 90 + colour : 30 + colour;
+// How a cell's colours are shown: the SGR state the terminal is put in. All defaults is
+// the terminal's own colours (SGR 0).
+struct rendition {
+    int foreground = -1; // ANSI colour 0-7
+    int background = -1;
+    bool bright = false; // the foreground as 90-97
+    bool bold = false;
+    bool blink = false;
+    bool underline = false;
+    bool reverse = false;
+    bool operator==(const rendition &) const = default;
+};
+
+// Backgrounds that a terminal without colour shows reversed: light grey, cyan, green and
+// brown, the colours of fields, bars and dialogs on a dark screen.
+bool light_background(int bios) {
+    return bios == 7 || bios == 3 || bios == 2 || bios == 6;
 }
-int background_parameter(uint8_t attribute) {
-    return 40 + ansi_colour(attribute >> 4 & 7);
-}
-bool blinks(uint8_t attribute) {
-    return (attribute & 0x80) != 0;
+
+rendition rendition_of(uint8_t attribute, colour_depth depth) {
+    rendition r;
+    r.blink = (attribute & 0x80) != 0;
+    const int foreground = attribute & 15;
+    const int background = attribute >> 4 & 7;
+    switch (depth) {
+    case colour_depth::sixteen:
+        r.foreground = ansi_colour(foreground & 7);
+        r.bright = (foreground & 8) != 0;
+        r.background = ansi_colour(background);
+        break;
+    case colour_depth::eight:
+        r.foreground = ansi_colour(foreground & 7);
+        r.bold = (foreground & 8) != 0;
+        r.background = ansi_colour(background);
+        break;
+    case colour_depth::none:
+        r.reverse = light_background(background);
+        r.bold = foreground > 8;
+        r.underline = !r.reverse && (foreground == 0 || foreground == 8);
+        break;
+    }
+    return r;
 }
 
 void append_number(std::string &out, int n) {
@@ -71,13 +105,14 @@ int pc_cell(const video_state &video, size_t cell) {
     return video.cells[2 * cell] | video.cells[2 * cell + 1] << 8;
 }
 
-// A shape from the top half of an 8-line cell down is a block, a shorter one an underline.
-constexpr int lowest_block_start = 3;
+// A shape from the top half of the cell down is a block, a shorter one an underline; the
+// cell is the 8 scan lines of a CGA's cursor unless the shape ends below them (a VGA's 16).
+bool block_shape(int start, int end) {
+    const int cell_lines = end < 8 ? 8 : 16;
+    return start < cell_lines / 2;
+}
 
 } // namespace
-
-const cursor_style_codes xterm_cursor_styles{"\x1b[1 q", "\x1b[3 q", "\x1b[0 q"};
-const cursor_style_codes linux_console_cursor_styles{"\x1b[?6c", "\x1b[?2c", "\x1b[?0c"};
 
 void terminal_renderer::start_on_user_screen(const screen_cells &found, int column, int row,
                                              bool found_on_screen) {
@@ -159,8 +194,7 @@ void terminal_renderer::update(const video_state &video, std::string &out) {
                 column += erased;
                 continue;
             }
-            write_cell(video, column, row, out);
-            ++column;
+            column += write_cells(video, column, row, out);
         }
     }
     set_cursor(video, out);
@@ -171,6 +205,20 @@ bool terminal_renderer::is_blank(int target) {
     return target == default_blank || glyph == ' ' || glyph == 0;
 }
 
+// Whether a blank erased in the colours of `target` shows as `target` written would: the
+// erased cell takes the current background with bce, the default one without, and no
+// reverse video or underline either way.
+bool terminal_renderer::erases_as_written(int target) const {
+    if (target == default_blank) {
+        return true;
+    }
+    const rendition r = rendition_of(static_cast<uint8_t>(target >> 8), capabilities_.colours);
+    if (capabilities_.colours == colour_depth::none) {
+        return !r.reverse && !r.underline;
+    }
+    return capabilities_.erases_in_colour;
+}
+
 // A run of blanks from (column, row) in the same colours is erased rather than written,
 // where that is shorter: to the end of the screen (ED), to the end of the row (EL), or so
 // many cells (ECH). Returns the cells erased (more than a row for the rest of the screen),
@@ -178,7 +226,7 @@ bool terminal_renderer::is_blank(int target) {
 int terminal_renderer::erase_blanks(const video_state &video, int column, int row,
                                     std::string &out) {
     const int target = wanted(video, cell_index(column, row));
-    if (!is_blank(target)) {
+    if (!is_blank(target) || !erases_as_written(target)) {
         return 0;
     }
     int run = 0;
@@ -190,7 +238,10 @@ int terminal_renderer::erase_blanks(const video_state &video, int column, int ro
     for (size_t cell = cell_index(1, row + 1); to_screen_end && cell < shown_.size(); ++cell) {
         to_screen_end = wanted(video, cell) == target;
     }
-    if (!to_row_end && run < shortest_erase) {
+    to_screen_end = to_screen_end && capabilities_.erase_display;
+    const bool erase_to_row_end = to_row_end && capabilities_.erase_line;
+    if (!erase_to_row_end && !to_screen_end &&
+        (run < shortest_erase || !capabilities_.erase_characters)) {
         return 0;
     }
     if (to_row_end && run < 3) {
@@ -205,7 +256,7 @@ int terminal_renderer::erase_blanks(const video_state &video, int column, int ro
     if (to_screen_end) {
         out += "\x1b[J";
         last = shown_.size();
-    } else if (to_row_end) {
+    } else if (erase_to_row_end) {
         out += "\x1b[K";
     } else {
         out += relative_move(run, 'X');
@@ -217,8 +268,9 @@ int terminal_renderer::erase_blanks(const video_state &video, int column, int ro
     return to_screen_end ? columns + 1 : run;
 }
 
+// A terminal that cannot hide its cursor shows it where the program has it, hidden or not.
 void terminal_renderer::set_cursor(const video_state &video, std::string &out) {
-    if (!video.cursor_visible()) {
+    if (!video.cursor_visible() && capabilities_.cursor_visibility) {
         if (cursor_ != visibility::hidden) {
             out += "\x1b[?25l";
             cursor_ = visibility::hidden;
@@ -226,22 +278,31 @@ void terminal_renderer::set_cursor(const video_state &video, std::string &out) {
         return;
     }
     if (video.cursor_column != column_ || video.cursor_row != row_) {
-        move_to(video, video.cursor_column, video.cursor_row, out);
+        move_to(video, std::clamp(video.cursor_column, 1, columns),
+                std::clamp(video.cursor_row, 1, rows), out);
     }
-    const cursor_style style =
-        video.cursor_start <= lowest_block_start ? cursor_style::block : cursor_style::underline;
-    if (style_ != style) {
-        out += style == cursor_style::block ? styles_->block : styles_->underline;
+    if (!video.cursor_visible()) {
+        return;
+    }
+    const cursor_style style = block_shape(video.cursor_start, video.cursor_end)
+                                   ? cursor_style::block
+                                   : cursor_style::underline;
+    if (style_ != style && capabilities_.cursor_styles) {
+        out += style == cursor_style::block ? capabilities_.cursor_styles->block
+                                            : capabilities_.cursor_styles->underline;
         style_ = style;
         styled_ = true;
     }
-    if (cursor_ != visibility::shown) {
+    if (cursor_ != visibility::shown && capabilities_.cursor_visibility) {
         out += "\x1b[?25h";
         cursor_ = visibility::shown;
     }
 }
 
-void terminal_renderer::write_cell(const video_state &video, int column, int row,
+// Writes the cell at (column, row) and, where the terminal repeats glyphs and that is
+// shorter, the cells after it that are to show the same ASCII glyph in the same colours as
+// a repeat of it. Returns the cells written.
+int terminal_renderer::write_cells(const video_state &video, int column, int row,
                                    std::string &out) {
     const size_t cell = cell_index(column, row);
     const int target = wanted(video, cell);
@@ -249,12 +310,32 @@ void terminal_renderer::write_cell(const video_state &video, int column, int row
         move_to(video, column, row, out);
     }
     set_attribute(target == default_blank ? default_blank : target >> 8, out);
-    out += glyph_of(target);
-    shown_[cell] = target;
-    known_.set(cell);
+    const std::string_view glyph = glyph_of(target);
+    out += glyph;
+    int count = 1;
+    // Only a plain ASCII glyph is repeated: terminals that claim REP (tmux among them) repeat
+    // nothing else right.
+    if (capabilities_.repeat && glyph.size() == 1) {
+        int same = 0;
+        while (column + count + same <= columns &&
+               wanted(video, cell + static_cast<size_t>(count + same)) == target) {
+            ++same;
+        }
+        const std::string repeat = relative_move(same, 'b');
+        if (same > 0 && repeat.size() < glyph.size() * static_cast<size_t>(same)) {
+            out += repeat;
+            count += same;
+        }
+    }
+    for (size_t written = cell; written < cell + static_cast<size_t>(count); ++written) {
+        shown_[written] = target;
+        known_.set(written);
+    }
+    const int last = column + count - 1;
     // Without autowrap the cursor stays on the last column; where exactly is a matter
     // terminals differ on, so it counts as unknown there.
-    column_ = column < columns ? column + 1 : 0;
+    column_ = last < columns ? last + 1 : 0;
+    return count;
 }
 
 // The shortest way from the cursor column `from` (0 when not known) to `column` on the
@@ -267,12 +348,19 @@ std::string terminal_renderer::horizontal_move(const video_state &video, int fro
     if (column == 1) {
         return "\r";
     }
-    std::string best = relative_move(column, 'G'); // to an absolute column
+    // To an absolute column, or from a known one.
+    std::string best = "\r" + relative_move(column - 1, 'C');
+    if (capabilities_.column_address) {
+        best = shortest(relative_move(column, 'G'), best);
+    } else if (from != 0) {
+        best.clear();
+    }
     if (from == 0) {
         return best;
     }
-    best = shortest(best, from < column ? relative_move(column - from, 'C')
-                                        : relative_move(from - column, 'D'));
+    const std::string relative =
+        from < column ? relative_move(column - from, 'C') : relative_move(from - column, 'D');
+    best = best.empty() ? relative : shortest(best, relative);
     // Writing the cells in between again, where the terminal is known to show them as
     // they are to be and in the current colours, moves the cursor as well.
     if (from < column && column - from <= longest_rewrite) {
@@ -310,15 +398,9 @@ void terminal_renderer::move_to(const video_state &video, int column, int row, s
     row_ = row;
 }
 
-void terminal_renderer::set_attribute(int attribute, std::string &out) {
-    if (attribute_ == attribute) {
-        return;
-    }
-    if (attribute == default_blank) {
-        out += "\x1b[m";
-        attribute_ = default_blank;
-        return;
-    }
+// The SGR parameters that take the terminal from `from` to `to`: from an unknown state
+// (null) everything is set after 0; to the terminal's own colours, 0 alone.
+static std::string sgr_parameters(const rendition *from, const rendition &to) {
     std::string parameters;
     const auto add = [&parameters](int parameter) {
         if (!parameters.empty()) {
@@ -326,36 +408,59 @@ void terminal_renderer::set_attribute(int attribute, std::string &out) {
         }
         append_number(parameters, parameter);
     };
-    const auto pc = static_cast<uint8_t>(attribute);
-    if (attribute_ < 0 || attribute_ == default_blank) {
-        if (attribute_ < 0) {
-            add(0); // whatever the terminal had set before: bold, underline, reverse
+    const rendition plain;
+    if (from == nullptr) {
+        add(0); // whatever the terminal had set before: bold, underline, reverse
+    }
+    const rendition &was = from ? *from : plain;
+    // The Linux console shows 90-97 as bold too, and bold stays through 30-37.
+    if ((was.bold && !to.bold) || (was.bright && !to.bright && to.foreground >= 0)) {
+        add(22);
+    } else if (to.bold && !was.bold) {
+        add(1);
+    }
+    const auto toggle = [&add](bool before, bool after, int on) {
+        if (before != after) {
+            add(after ? on : on + 20);
         }
-        if (blinks(pc)) {
-            add(5);
-        }
-        add(foreground_parameter(pc));
-        add(background_parameter(pc));
-    } else {
-        const auto previous = static_cast<uint8_t>(attribute_);
-        if (blinks(previous) != blinks(pc)) {
-            add(blinks(pc) ? 5 : 25);
-        }
-        if (foreground_parameter(previous) != foreground_parameter(pc)) {
-            // The Linux console shows 90-97 as bold too, and bold stays through 30-37.
-            if ((previous & 8) && !(pc & 8)) {
-                add(22);
-            }
-            add(foreground_parameter(pc));
-        }
-        if (background_parameter(previous) != background_parameter(pc)) {
-            add(background_parameter(pc));
-        }
+    };
+    toggle(was.blink, to.blink, 5);
+    toggle(was.underline, to.underline, 4);
+    toggle(was.reverse, to.reverse, 7);
+    if (to.foreground >= 0 && (was.foreground != to.foreground || was.bright != to.bright)) {
+        add((to.bright ? 90 : 30) + to.foreground);
+    }
+    if (to.background >= 0 && was.background != to.background) {
+        add(40 + to.background);
+    }
+    return parameters;
+}
+
+void terminal_renderer::set_attribute(int attribute, std::string &out) {
+    if (attribute_ == attribute) {
+        return;
+    }
+    const colour_depth depth = capabilities_.colours;
+    const rendition to = attribute == default_blank
+                             ? rendition{}
+                             : rendition_of(static_cast<uint8_t>(attribute), depth);
+    std::optional<rendition> from;
+    if (attribute_ == default_blank) {
+        from = rendition{};
+    } else if (attribute_ >= 0) {
+        from = rendition_of(static_cast<uint8_t>(attribute_), depth);
+    }
+    attribute_ = attribute;
+    if (from && *from == to) {
+        return;
+    }
+    if (to == rendition{}) {
+        out += "\x1b[m";
+        return;
     }
     out += "\x1b[";
-    out += parameters;
+    out += sgr_parameters(from ? &*from : nullptr, to);
     out += 'm';
-    attribute_ = attribute;
 }
 
 } // namespace platform

@@ -24,34 +24,31 @@
 // half of the cell is an underline, one from the top a block, one that starts below its
 // end (or below the cell) is hidden.
 //
-// Runs of blanks are erased where that is shorter (ED, EL, ECH): the terminal fills erased
-// cells with the current background colour (BCE, as xterm, rxvt-unicode, mlterm, tmux and
-// the Linux console do). A blank shows no foreground, so the one an erased cell keeps (the
-// terminal's default, in tmux) does not matter.
+// The terminal's capabilities (terminal_capabilities.h) decide what is sent. Runs of blanks
+// are erased where that is shorter (ED, EL, ECH), but only where the erased cells then show
+// what the program wrote: in the current background colour on a terminal with bce (xterm,
+// rxvt-unicode, mlterm, tmux, the Linux console), and otherwise only blanks in the
+// terminal's default colours; every other blank is written. A blank shows no foreground, so
+// the one an erased cell keeps does not matter. A run of one ASCII glyph in one colour is
+// sent as the glyph and a repeat (REP) where the terminal has it and that is shorter
+// (tmux, which claims it, repeats no other glyph right). Eight
+// colours show the bright foregrounds as bold; no colour shows light backgrounds reversed,
+// bright foregrounds bold and dark on dark (a shadow) underlined, so that fields, bars and
+// shadows stay apart.
 #ifndef PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 #define PLATFORM_TERMINAL_TERMINAL_RENDERER_H
 
 #include "platform/pc/video.h"
+#include "platform/terminal/terminal_capabilities.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
-
-// How a kind of terminal is told the cursor's style.
-struct cursor_style_codes {
-    std::string_view block;
-    std::string_view underline;
-    // Back to the terminal's own style.
-    std::string_view terminal_own;
-};
-// Terminals after xterm (DECSCUSR, blinking as the PC's cursor blinks).
-extern const cursor_style_codes xterm_cursor_styles;
-// The Linux console (its own cursor-shape sequence).
-extern const cursor_style_codes linux_console_cursor_styles;
 
 class terminal_renderer {
   public:
@@ -62,8 +59,8 @@ class terminal_renderer {
         int rows;
     };
 
-    explicit terminal_renderer(const cursor_style_codes &styles = xterm_cursor_styles)
-        : styles_(&styles) {}
+    explicit terminal_renderer(terminal_capabilities capabilities = xterm_capabilities())
+        : capabilities_(std::move(capabilities)) {}
 
     // The user's screen, with the terminal's cursor at (column, row), 0 where it is not
     // known. Video memory holds `found` for what the terminal showed before the program:
@@ -86,7 +83,7 @@ class terminal_renderer {
     // Whether a cursor style has been sent since the start: the terminal's own style must
     // then be restored at the end.
     bool styled() const { return styled_; }
-    const cursor_style_codes &styles() const { return *styles_; }
+    const terminal_capabilities &capabilities() const { return capabilities_; }
     bool own_screen() const { return own_screen_; }
 
   private:
@@ -97,15 +94,16 @@ class terminal_renderer {
     int wanted(const video_state &video, size_t cell) const;
     static std::string_view glyph_of(int target);
     static bool is_blank(int target);
+    bool erases_as_written(int target) const;
     int erase_blanks(const video_state &video, int column, int row, std::string &out);
     bool must_write(const video_state &video, size_t cell) const;
-    void write_cell(const video_state &video, int column, int row, std::string &out);
+    int write_cells(const video_state &video, int column, int row, std::string &out);
     void move_to(const video_state &video, int column, int row, std::string &out);
     std::string horizontal_move(const video_state &video, int from, int column, int row) const;
     void set_attribute(int attribute, std::string &out);
     void set_cursor(const video_state &video, std::string &out);
 
-    const cursor_style_codes *styles_;
+    terminal_capabilities capabilities_;
     bool own_screen_ = false;
     screen_cells found_{};
     bool found_on_screen_ = false;

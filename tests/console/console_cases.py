@@ -10,6 +10,7 @@ Exit status 0 when every case passed, 1 when one failed, 77 when this machine ca
 QEMU at all (the reason is printed)."""
 
 import argparse
+import gzip
 import os
 import re
 import shlex
@@ -39,6 +40,27 @@ def test_font():
     and the line, so that a glyph loaded into another slot or another line shows too."""
     return bytes(((k * 37 + r * 11) ^ (r << 4) ^ 0x5A) & 0xFF for k in range(256)
                  for r in range(16))
+
+
+# Code page 437's graphic glyphs of the control codes 1 to 31, as Unicode.
+CONTROL_GLYPHS = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼"
+
+
+def code_point_437(k):
+    """The Unicode code point of code page 437's character k (1 to 255)."""
+    if k < 32:
+        return ord(CONTROL_GLYPHS[k - 1])
+    return 0x2302 if k == 127 else ord(bytes([k]).decode("cp437"))
+
+
+def reversed_psf_font(font):
+    """`font` (4096 bytes) as a gzip-compressed PSF 2 file whose glyphs stand in reverse
+    order, its Unicode table putting each back at its character's place: glyph g shows
+    character 255 - g, glyph 255 (character 0, which has no code point) no character."""
+    glyphs = b"".join(font[16 * (255 - g):16 * (256 - g)] for g in range(256))
+    table = b"".join(chr(code_point_437(255 - g)).encode() + b"\xff" for g in range(255))
+    header = b"\x72\xb5\x4a\x86" + struct.pack("<7I", 0, 32, 1, 256, 16, 16, 8)
+    return gzip.compress(header + glyphs + table + b"\xff")
 
 
 def music_file():
@@ -189,11 +211,14 @@ class Console:
 # The cases.
 
 def fontload_loads_the_glyphs(console):
-    """Each font's glyphs of characters 0 to 254 are the VGA's; 255 keeps its own. The
+    """Each font's glyphs of characters 0 to 254 are the VGA's; 255 keeps its own. Among
+    the fonts, a gzip-compressed PSF font whose Unicode table places its glyphs. The
     console's font is put back with fontload too, from the glyphs seen before."""
     original = console.glyphs()
+    # The PSF font's character 0 takes its glyph 0, which is the test font's glyph 255.
+    from_psf = test_font()[4080:] + test_font()[16:4080]
     fonts = [("TEST.FNT", test_font(), None), ("CP850.FNT", console.files_of["CP850.FNT"],
-                                                 "fontload")]
+                                                 "fontload"), ("TEST.PSF.GZ", from_psf, None)]
     for name, font, picture in fonts:
         console.clear()
         console.glyphs(f"fontload {name}", picture and picture + "_before")
@@ -476,6 +501,7 @@ def guest_files(build):
         with open(os.path.join(build, "bin", name + ".fnt"), "rb") as f:
             files[f"{FONTS}/{name.upper()}.FNT"] = f.read()
     files[f"{FONTS}/TEST.FNT"] = test_font()
+    files[f"{FONTS}/TEST.PSF.GZ"] = reversed_psf_font(test_font())
     files[f"{MUSIC}/NOTE.MUS"] = music_file()
     return files
 

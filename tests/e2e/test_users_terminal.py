@@ -127,7 +127,7 @@ class own_screen_test(scene_test):
                 self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
                 self.errors = os.path.join(self.root, "stderr.txt")
                 cwd, settings = set_up() if set_up else (self.root, {})
-                env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
+                env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
                 session, before = self.start_on_scene(argv, cwd=cwd, env=env)
                 popup = fontload_popup if argv[0] == FONTLOAD else None
                 for text, keys in steps:
@@ -247,7 +247,7 @@ class small_terminal_test(scene_test):
         request shows, neither does anything, and after the resize the main menu shows."""
         for key in ("Enter", "Escape"):
             with self.subTest(key):
-                env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
+                env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"))
                 session = TmuxSession([SHOWCASE], cwd=self.root, env=env, columns=80, rows=24)
                 session.start()
                 self.addCleanup(session.kill)
@@ -270,7 +270,7 @@ class no_terminal_test(unittest.TestCase):
         directory = tempfile.mkdtemp(prefix="no-terminal-")
         self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
         shutil.copytree(SAMPLE, os.path.join(directory, "QUARVEL"))
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=f"C={directory}")
         result = subprocess.run([INSTALLER], cwd=os.path.join(directory, "QUARVEL"), env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True,

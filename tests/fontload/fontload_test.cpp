@@ -4,11 +4,13 @@
 #include "platform/dos/dos_testing.h"
 #include "platform/pc/console.h"
 #include "platform/pc/devices.h"
+#include "tests/platform/psf_files.h"
 #include "tests/support/scratch_drive.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,66 @@ INSTANTIATE_TEST_SUITE_P(
                       exit_case{"read_fault", "FONT.FNT", 4096, false, EIO, DOS_FAIL_ON_CRITICAL}),
     [](const ::testing::TestParamInfo<exit_case> &param) { return std::string(param.param.name); });
 
+// The console fonts Linux ships: each character takes the glyph the font's Unicode table
+// gives it, whatever the file's name.
+struct psf_case {
+    const char *name;
+    std::vector<uint8_t> file;
+    std::function<size_t(size_t)> glyph_of; // the font's glyph that character c takes
+};
+
+void PrintTo(const psf_case &c, std::ostream *out) {
+    *out << c.name;
+}
+
+class fontload_psf : public fontload_test, public ::testing::WithParamInterface<psf_case> {};
+
+TEST_P(fontload_psf, loads_the_font_s_glyphs_in_code_page_437_s_order) {
+    make_file("FONT.PSF", GetParam().file);
+    load_old_font();
+    std::vector<uint8_t> buffer(FONT_FILE_SIZE);
+
+    EXPECT_EQ(load_font_file("FONT.PSF", buffer.data()), 0);
+
+    EXPECT_EQ(platform::headless::clock_ms(), 0u) << "no pop-up";
+    EXPECT_TRUE(whole_screen_kept());
+    for (int character = 0; character < 255; ++character) {
+        ASSERT_EQ(loaded_glyph(character), psf_files::glyph(GetParam().glyph_of(character), 16))
+            << character;
+    }
+    EXPECT_EQ(loaded_glyph(255), std::vector<uint8_t>(FONT_GLYPH_BYTES, 0xa5))
+        << "character 255 keeps its glyph";
+}
+
+psf_files::font_shape in_reverse() {
+    psf_files::font_shape shape;
+    shape.table = psf_files::reversed_table(psf_files::code_page_437);
+    return shape;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    fontload, fontload_psf,
+    ::testing::Values(
+        psf_case{"psf1", psf_files::psf1({}), [](size_t c) { return c; }},
+        psf_case{"psf2_with_table", psf_files::psf2(in_reverse()), psf_files::reversed_glyph},
+        psf_case{"gzip_psf1_with_table", psf_files::gzip(psf_files::psf1(in_reverse())),
+                 psf_files::reversed_glyph}),
+    [](const ::testing::TestParamInfo<psf_case> &param) { return std::string(param.param.name); });
+
+// A PSF font of another size is no font the character generator can take: the pop-up, the
+// old glyphs kept, and a line for the shell that names the size.
+TEST_F(fontload_test, refuses_a_psf_font_of_another_size) {
+    make_file("FONT.PSF", psf_files::gzip(psf_files::psf2(psf_files::sized(8, 14))));
+    load_old_font();
+    std::vector<uint8_t> buffer(FONT_FILE_SIZE);
+
+    EXPECT_EQ(load_font_file("FONT.PSF", buffer.data()), 1);
+
+    EXPECT_EQ(platform::headless::clock_ms(), 3000u);
+    EXPECT_EQ(platform::headless::font_loads(), 1) << "only the old font was loaded";
+    EXPECT_TRUE(whole_screen_kept());
+}
+
 // The program as main runs it: the entry point's result becomes the exit status.
 [[noreturn]] void run_program(std::vector<std::string> arguments) {
     std::vector<char *> argv{const_cast<char *>("fontload")};
@@ -162,6 +224,13 @@ TEST_F(fontload_program_test, holds_a_name_of_any_length_whole) {
 
 TEST_F(fontload_program_test, without_an_argument_finds_no_font_file) {
     EXPECT_EXIT(run_program({}), ::testing::ExitedWithCode(1), "program ended with status 1");
+}
+
+TEST_F(fontload_program_test, names_the_size_of_a_font_it_refuses) {
+    make_file("FONT.PSF", psf_files::psf1(psf_files::sized(8, 14)));
+    EXPECT_EXIT(run_program({"FONT.PSF"}), ::testing::ExitedWithCode(1),
+                "fontload: the PSF font's glyphs are 8x14 dots; fontload loads fonts of 8x16 "
+                "glyphs");
 }
 
 TEST_F(fontload_program_test, without_heap_ends_with_not_enough_memory) {

@@ -168,7 +168,7 @@ TEST_F(long_script, a_deinstall_of_5000_listed_files_deletes_every_one) {
 TEST_F(long_script, an_archive_named_at_the_end_of_3000_lines_is_unpacked) {
     const char *bin = std::getenv("TEXTWIN_BIN");
     ASSERT_NE(bin, nullptr) << "TEXTWIN_BIN names the directory of the command interpreter";
-    ::setenv("COMSPEC", (std::string(bin) + "/command").c_str(), 1);
+    ::setenv("COMSPEC", (std::string(bin) + "/textwin-command").c_str(), 1);
     drive_c.write("STAGE/last.txt", "the last archive");
     const std::string zip =
         "cd '" + drive_c.host("STAGE") + "' && zip -q '" + drive_c.host("LAST.ZIP") + "' last.txt";

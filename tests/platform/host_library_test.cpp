@@ -1,8 +1,10 @@
-// The host libraries of the devices, loaded when a device is first used: a program that
+// The host libraries of the devices, loaded when a device is first used: one that lacks a
+// call asked for counts as missing; a program that
 // prints and sounds without libcups or libasound on the machine (each hidden behind an empty
 // file in a mount namespace of a child's own) finds the devices gone and says which Debian
 // package brings them back; and the built programs do not load them before then.
 #include "platform/pc/device_faults.h"
+#include "platform/pc/host_library.h"
 #include "platform/pc/printer.h"
 #include "platform/pc/printer_device.h"
 #include "platform/pc/speaker_device.h"
@@ -20,7 +22,32 @@
 #include <string>
 #include <vector>
 
+// Declared for its type only: no library defines it.
+extern "C" size_t textwin_call_no_library_has(const char *);
+
 namespace {
+
+// A library that has some of the calls asked for and lacks one: the C library, asked for
+// strlen, a call it lacks, and strnlen.
+#define HALF_THERE_CALLS(CALL) CALL(strlen) CALL(textwin_call_no_library_has) CALL(strnlen)
+struct half_there_calls {
+    HALF_THERE_CALLS(HOST_LIBRARY_POINTER)
+};
+
+TEST(host_library, a_library_that_lacks_a_call_counts_as_missing_and_says_so) {
+    platform::take_device_faults();
+    const half_there_calls *loaded = platform::load_host_library<half_there_calls>(
+        {"libc.so.6", "libc6", "nothing works"},
+        [](half_there_calls &calls, auto resolve) { HALF_THERE_CALLS(HOST_LIBRARY_RESOLVE) });
+    EXPECT_EQ(loaded, nullptr);
+    const std::vector<std::string> told = platform::take_device_faults();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("libc.so.6 cannot be loaded ("), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("textwin_call_no_library_has"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("), so nothing works: install the Debian package libc6"),
+              std::string::npos)
+        << told[0];
+}
 
 // Where the dynamic loader finds the library `soname`, by Debian's multiarch paths.
 std::string host_path_of(const std::string &soname) {

@@ -3,6 +3,7 @@
 // out right, on a screen of the program's own and over the user's screen, where cells the
 // program never changed are never written and those it gives back become default blanks.
 #include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/terminfo.h"
 
 #include "platform/pc/code_page_437.h"
 #include "platform/pc/video.h"
@@ -55,33 +56,39 @@ TEST_F(renderer_fixture, one_changed_cell_is_all_that_is_written) {
 }
 
 TEST_F(renderer_fixture, the_scan_lines_become_the_terminal_cursor_style) {
-    struct shape {
-        int start, end;
-        std::string_view xterm, linux_console;
+    // Every pair of start and end scan line, a row for each end and a column for each
+    // start: B a block, U an underline, . hidden. The shape is a block from the top half of
+    // the cell (8 lines, 16 where it ends lower), an underline below; a start below the end
+    // or below the cell hides the cursor.
+    const std::string_view by_end[16] = {
+        "B...............", "BB..............", "BBB.............", "BBBB............",
+        "BBBBU...........", "BBBBUU..........", "BBBBUUU.........", "BBBBUUUU........",
+        "BBBBBBBBU.......", "BBBBBBBBUU......", "BBBBBBBBUUU.....", "BBBBBBBBUUUU....",
+        "BBBBBBBBUUUUU...", "BBBBBBBBUUUUUU..", "BBBBBBBBUUUUUUU.", "BBBBBBBBUUUUUUUU",
     };
-    const shape shapes[] = {
-        {6, 7, "\x1b[3 q\x1b[?25h", "\x1b[?2c\x1b[?25h"},   // the PC's underline
-        {13, 14, "\x1b[3 q\x1b[?25h", "\x1b[?2c\x1b[?25h"}, // a VGA's underline
-        {0, 7, "\x1b[1 q\x1b[?25h", "\x1b[?6c\x1b[?25h"},   // a full cell
-        {0, 15, "\x1b[1 q\x1b[?25h", "\x1b[?6c\x1b[?25h"},
-        {16, 0, "\x1b[?25l", "\x1b[?25l"}, // start below end: hidden
-        {7, 6, "\x1b[?25l", "\x1b[?25l"},
-        {32, 32, "\x1b[?25l", "\x1b[?25l"}, // below the cell
+    const auto expected = [&by_end](int start, int end) {
+        return start >= 16 ? '.' : end >= 16 ? (start < 8 ? 'B' : 'U') : by_end[end][start];
     };
-    for (const shape &s : shapes) {
-        for (const bool linux_console : {false, true}) {
-            SCOPED_TRACE(testing::Message()
-                         << s.start << "," << s.end << (linux_console ? " console" : ""));
-            terminal_renderer styled(linux_console ? platform::linux_console_cursor_styles
-                                                   : platform::xterm_cursor_styles);
-            video_state screen = platform::blank_video();
-            styled.start_on_user_screen(screen.cells, 1, 1, false);
-            screen.cursor_start = s.start;
-            screen.cursor_end = s.end;
-            std::string out;
-            styled.update(screen, out);
-            EXPECT_EQ(out, linux_console ? s.linux_console : s.xterm);
-            EXPECT_EQ(styled.styled(), s.start <= s.end && s.start < 16);
+    for (const bool linux_console : {false, true}) {
+        const auto capabilities =
+            linux_console ? platform::linux_console_capabilities() : platform::xterm_capabilities();
+        const std::string block = linux_console ? "\x1b[?6c\x1b[?25h" : "\x1b[1 q\x1b[?25h";
+        const std::string underline = linux_console ? "\x1b[?2c\x1b[?25h" : "\x1b[3 q\x1b[?25h";
+        for (int start = 0; start < 32; ++start) {
+            for (int end = 0; end < 32; ++end) {
+                SCOPED_TRACE(testing::Message()
+                             << start << "," << end << (linux_console ? " console" : ""));
+                terminal_renderer styled(capabilities);
+                video_state screen = platform::blank_video();
+                styled.start_on_user_screen(screen.cells, 1, 1, false);
+                screen.cursor_start = start;
+                screen.cursor_end = end;
+                std::string out;
+                styled.update(screen, out);
+                const char shape = expected(start, end);
+                EXPECT_EQ(out, shape == 'B' ? block : shape == 'U' ? underline : "\x1b[?25l");
+                EXPECT_EQ(styled.styled(), shape != '.');
+            }
         }
     }
 }
@@ -215,18 +222,32 @@ TEST_F(renderer_fixture, cells_not_known_to_show_are_moved_over) {
     EXPECT_EQ(update(screen), "\x1b[0;37;40ma\x1b[Cb\x1b[?25l");
 }
 
-// A terminal with autowrap off, enough of one for what the renderer sends. Its colours are
+// A terminal with autowrap off, enough of one for what the renderer sends, and only what a
+// terminal with `offers` understands: any other sequence fails the test. Its colours are
 // the Linux console's, the strictest of the terminals: 90-97 are bold as well, and bold
-// stays through 30-37 until 22 or 0.
+// stays through 30-37 until 22 or 0. Erased cells take the current colours with bce and
+// the terminal's own without. Without colour a cell's attribute is its bold, underline,
+// reverse and blink (`monochrome`).
 class emulated_terminal {
   public:
     static constexpr int terminal_default = 0x100; // the terminal's own colours
+    static constexpr int monochrome = 0x200;
+    enum : int { bold = 1, underline = 2, reverse = 4, blinking = 8 };
     struct cell {
         std::string glyph;
         int attribute = -1; // -1: never written
     };
 
-    explicit emulated_terminal(int column, int row) : column_(column), row_(row) {}
+    explicit emulated_terminal(int column, int row,
+                               platform::terminal_capabilities offers = full_terminal())
+        : offers_(std::move(offers)), column_(column), row_(row) {}
+
+    // All the renderer can use.
+    static platform::terminal_capabilities full_terminal() {
+        platform::terminal_capabilities everything = platform::xterm_capabilities();
+        everything.repeat = true;
+        return everything;
+    }
 
     void receive(std::string_view bytes) {
         for (size_t i = 0; i < bytes.size();) {
@@ -255,12 +276,8 @@ class emulated_terminal {
                 } else if (lead >= 0xC0) {
                     length = 2;
                 }
-                ASSERT_NE(attribute_, -1) << "text in colours the renderer never set";
-                ASSERT_TRUE(column_ >= 1 && column_ <= columns && row_ >= 1 && row_ <= rows);
-                cell &target = cells_[static_cast<size_t>((row_ - 1) * columns + column_ - 1)];
-                target.glyph = std::string(bytes.substr(i, length));
-                target.attribute = attribute_;
-                column_ = std::min(column_ + 1, columns);
+                last_glyph_ = std::string(bytes.substr(i, length));
+                print(last_glyph_);
                 i += length;
             }
         }
@@ -272,15 +289,25 @@ class emulated_terminal {
     int column() const { return column_; }
     int row() const { return row_; }
     bool cursor_shown() const { return cursor_shown_; }
+    bool hides_cursor() const { return offers_.cursor_visibility; }
 
   private:
-    // Erased cells take the current colours (BCE); the cursor stays.
+    void print(const std::string &glyph) {
+        ASSERT_NE(attribute_, -1) << "text in colours the renderer never set";
+        ASSERT_TRUE(column_ >= 1 && column_ <= columns && row_ >= 1 && row_ <= rows);
+        cell &target = cells_[static_cast<size_t>((row_ - 1) * columns + column_ - 1)];
+        target.glyph = glyph;
+        target.attribute = attribute_;
+        column_ = std::min(column_ + 1, columns);
+    }
+
+    // The cursor stays.
     void erase(int column, int row, int count) {
         ASSERT_NE(attribute_, -1) << "erased in colours the renderer never set";
         for (int c = column; c < column + count && c <= columns; ++c) {
             cell &target = cells_[static_cast<size_t>((row - 1) * columns + c - 1)];
             target.glyph = " ";
-            target.attribute = attribute_;
+            target.attribute = offers_.erases_in_colour ? attribute_ : terminal_default;
         }
     }
 
@@ -316,7 +343,15 @@ class emulated_terminal {
             column_ -= n;
             break;
         case 'G':
+            ASSERT_TRUE(offers_.column_address) << "CHA on a terminal without hpa";
             column_ = n;
+            break;
+        case 'b':
+            ASSERT_TRUE(offers_.repeat) << "REP on a terminal without rep";
+            ASSERT_FALSE(last_glyph_.empty()) << "REP with no glyph before it";
+            for (int i = 0; i < n; ++i) {
+                print(last_glyph_);
+            }
             break;
         case 'm':
             for (const int p : numbers) {
@@ -326,23 +361,33 @@ class emulated_terminal {
         case 'h':
         case 'l':
             ASSERT_EQ(parameters, "?25");
+            ASSERT_TRUE(offers_.cursor_visibility) << "DECTCEM on a terminal without civis";
             cursor_shown_ = final == 'h';
             break;
         case 'X':
+            ASSERT_TRUE(offers_.erase_characters) << "ECH on a terminal without ech";
             erase(column_, row_, n);
             break;
         case 'K':
+            ASSERT_TRUE(offers_.erase_line) << "EL on a terminal without el";
             ASSERT_FALSE(has_numbers);
             erase(column_, row_, columns - column_ + 1);
             break;
         case 'J':
+            ASSERT_TRUE(offers_.erase_display) << "ED on a terminal without ed";
             ASSERT_FALSE(has_numbers);
             erase(column_, row_, columns - column_ + 1);
             for (int row = row_ + 1; row <= rows; ++row) {
                 erase(1, row, columns);
             }
             break;
+        case 'c':
+            ASSERT_EQ(offers_.cursor_styles, &platform::linux_console_cursor_styles);
+            ASSERT_TRUE(parameters == "?6" || parameters == "?2") << parameters;
+            break;
         case 'q':
+            ASSERT_EQ(offers_.cursor_styles, &platform::xterm_cursor_styles)
+                << "DECSCUSR on a terminal without Ss";
             ASSERT_TRUE(parameters == "1 " || parameters == "3 ") << parameters;
             break;
         default:
@@ -351,30 +396,44 @@ class emulated_terminal {
     }
 
     void sgr(int p) {
+        const bool colours = offers_.colours != platform::colour_depth::none;
         if (p == 0) {
             sgr_fg_ = sgr_bg_ = -1;
-            blink_ = bold_ = false;
-            attribute_ = terminal_default;
-            return;
+            blink_ = bold_ = underline_ = reverse_ = false;
         } else if (p == 5 || p == 25) {
             blink_ = p == 5;
-        } else if (p == 22) {
-            bold_ = false;
-        } else if (p >= 30 && p <= 37) {
+        } else if (p == 1 || p == 22) {
+            bold_ = p == 1;
+        } else if (p == 4 || p == 24) {
+            underline_ = p == 4;
+        } else if (p == 7 || p == 27) {
+            reverse_ = p == 7;
+        } else if (p >= 30 && p <= 37 && colours) {
             sgr_fg_ = bios_colour(p - 30);
-        } else if (p >= 90 && p <= 97) {
+        } else if (p >= 90 && p <= 97 && offers_.colours == platform::colour_depth::sixteen) {
             sgr_fg_ = bios_colour(p - 90);
             bold_ = true;
-        } else if (p >= 40 && p <= 47) {
+        } else if (p >= 40 && p <= 47 && colours) {
             sgr_bg_ = bios_colour(p - 40);
         } else {
             FAIL() << "unexpected SGR " << p;
         }
+        if (!colours) {
+            const int look = (bold_ ? bold : 0) | (underline_ ? underline : 0) |
+                             (reverse_ ? reverse : 0) | (blink_ ? blinking : 0);
+            attribute_ = look == 0 ? terminal_default : monochrome | look;
+            return;
+        }
+        ASSERT_FALSE(underline_ || reverse_) << "underline or reverse in colour";
         attribute_ = sgr_fg_ < 0 || sgr_bg_ < 0
-                         ? (sgr_fg_ < 0 && sgr_bg_ < 0 ? terminal_default : -1)
+                         ? (sgr_fg_ < 0 && sgr_bg_ < 0 && !bold_ && !blink_ ? terminal_default : -1)
                          : sgr_fg_ | (bold_ ? 8 : 0) | sgr_bg_ << 4 | (blink_ ? 0x80 : 0);
     }
 
+    platform::terminal_capabilities offers_;
+    std::string last_glyph_;
+    bool underline_ = false;
+    bool reverse_ = false;
     std::array<cell, columns * rows> cells_;
     int column_;
     int row_;
@@ -435,35 +494,46 @@ void expect_shows(const emulated_terminal &terminal, const video_state &screen,
         EXPECT_TRUE(terminal.cursor_shown());
         EXPECT_EQ(terminal.column(), screen.cursor_column);
         EXPECT_EQ(terminal.row(), screen.cursor_row);
-    } else {
+    } else if (terminal.hides_cursor()) {
         EXPECT_FALSE(terminal.cursor_shown());
     }
 }
 
+// Terminals the random screens are drawn on: one with all the renderer uses, and the
+// careful common terminal (no bce, no ech, no column address, eight colours).
+platform::terminal_capabilities terminal_kind(int kind) {
+    return kind == 0 ? emulated_terminal::full_terminal() : platform::careful_capabilities();
+}
+
 TEST_F(renderer_fixture, any_run_of_screens_comes_out_right) {
-    for (const bool own_screen : {false, true}) {
-        SCOPED_TRACE(own_screen ? "the program's own screen" : "the user's screen");
-        std::mt19937 random(own_screen ? 7 : 42);
-        const video_state initial = platform::blank_video();
-        video_state screen = initial;
-        renderer = terminal_renderer{};
-        if (own_screen) {
-            renderer.start_on_own_screen();
-        } else {
-            start(initial);
-        }
-        emulated_terminal terminal(initial.cursor_column, initial.cursor_row);
-        for (int round = 0; round < 300; ++round) {
-            scribble(screen, random);
-            if (round % 5 == 0) { // now and then a window put back as it was found
-                for (size_t at = 0; at < 800; ++at) {
-                    screen.cells[at] = initial.cells[at];
-                }
+    for (const int kind : {0, 1}) {
+        for (const bool own_screen : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << (own_screen ? "the program's own screen" : "the user's screen")
+                         << ", terminal " << kind);
+            std::mt19937 random(own_screen ? 7 : 42);
+            const video_state initial = platform::blank_video();
+            video_state screen = initial;
+            renderer = terminal_renderer(terminal_kind(kind));
+            if (own_screen) {
+                renderer.start_on_own_screen();
+            } else {
+                start(initial);
             }
-            terminal.receive(update(screen));
-            expect_shows(terminal, screen, initial, own_screen);
-            if (HasFatalFailure()) {
-                return;
+            emulated_terminal terminal(initial.cursor_column, initial.cursor_row,
+                                       terminal_kind(kind));
+            for (int round = 0; round < 300; ++round) {
+                scribble(screen, random);
+                if (round % 5 == 0) { // now and then a window put back as it was found
+                    for (size_t at = 0; at < 800; ++at) {
+                        screen.cells[at] = initial.cells[at];
+                    }
+                }
+                terminal.receive(update(screen));
+                expect_shows(terminal, screen, initial, own_screen);
+                if (HasFatalFailure()) {
+                    return;
+                }
             }
         }
     }
@@ -497,6 +567,215 @@ TEST_F(renderer_fixture, after_forget_the_users_cells_stay_and_the_programs_come
             const bool drawn = column == 40 && row == 12;
             ASSERT_EQ(terminal.at(column, row).attribute, drawn ? 0x4E : -1)
                 << column << "," << row;
+        }
+    }
+}
+
+// A form on a blue window over a grey desktop, in the colours of the library's screens:
+// blank runs in colour everywhere (whole rows, a field inside a row, the rest of a row, the
+// rest of the screen), a shadow, bright text.
+video_state form_screen() {
+    video_state screen = platform::blank_video();
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            put(screen, column, row, 0xB0, 0x07); // the desktop
+        }
+    }
+    for (int row = 5; row <= 20; ++row) {
+        for (int column = 10; column <= 70; ++column) {
+            put(screen, column, row, ' ', 0x1F); // the window
+        }
+        put(screen, 71, row, 0xB0, 0x08); // its shadow
+    }
+    const std::string_view label = "Name:";
+    for (size_t i = 0; i < label.size(); ++i) {
+        put(screen, 12 + static_cast<int>(i), 7, static_cast<uint8_t>(label[i]), 0x1F);
+    }
+    for (int column = 20; column <= 40; ++column) {
+        put(screen, column, 7, ' ', 0x30); // a field
+        put(screen, column, 9, ' ', 0x70);
+    }
+    for (int row = 22; row <= rows; ++row) { // the rest of the screen, blank in colour
+        for (int column = row == 22 ? 30 : 1; column <= columns; ++column) {
+            put(screen, column, row, ' ', 0x1F);
+        }
+    }
+    screen.cursor_column = 20;
+    screen.cursor_row = 7;
+    return screen;
+}
+
+// What a cell in `attribute` looks like on a terminal without colour: light backgrounds
+// reversed, bright foregrounds bold, dark on dark (a shadow) underlined.
+int monochrome_look(uint8_t attribute) {
+    switch (attribute) {
+    case 0x07:
+        return emulated_terminal::terminal_default;
+    case 0x1F:
+        return emulated_terminal::monochrome | emulated_terminal::bold;
+    case 0x08:
+        return emulated_terminal::monochrome | emulated_terminal::underline;
+    case 0x30:
+    case 0x70:
+        return emulated_terminal::monochrome | emulated_terminal::reverse;
+    default:
+        ADD_FAILURE() << "no look for " << int{attribute};
+        return -1;
+    }
+}
+
+// Without colour a blank shows no bold and no blink: its look without them.
+int blank_look(int look) {
+    if (look == emulated_terminal::terminal_default) {
+        return look;
+    }
+    look &=
+        ~(emulated_terminal::monochrome | emulated_terminal::bold | emulated_terminal::blinking);
+    return look == 0 ? emulated_terminal::terminal_default : emulated_terminal::monochrome | look;
+}
+
+// The real descriptions of Debian's terminfo database: what is read of each, and that what
+// the renderer sends for a screen of blank runs in colour, drawn by a terminal that
+// follows the description (its bce, and nothing it does not have), shows every cell in
+// the colours the program wrote.
+TEST(terminal_descriptions, each_terminal_gets_only_what_it_offers_and_shows_every_cell) {
+    using platform::colour_depth;
+    const struct entry {
+        const char *term;
+        bool bce;
+        colour_depth colours;
+        bool alternate, repeat, characters, column, styles, visibility;
+    } entries[] = {
+        {"xterm-256color", true, colour_depth::sixteen, true, true, true, true, true, true},
+        {"xterm", true, colour_depth::eight, true, true, true, true, true, true},
+        {"xterm-16color", true, colour_depth::sixteen, true, true, true, true, true, true},
+        {"screen", false, colour_depth::eight, true, false, false, true, false, true},
+        {"screen-256color", false, colour_depth::sixteen, true, false, false, true, false, true},
+        {"tmux-256color", false, colour_depth::sixteen, true, false, false, true, true, true},
+        {"rxvt-unicode-256color", true, colour_depth::sixteen, true, false, true, true, false,
+         true},
+        {"linux", true, colour_depth::sixteen, false, false, true, true, true, true},
+        {"vt100", false, colour_depth::none, false, false, false, false, false, false},
+        {"vt220", false, colour_depth::none, false, false, true, false, false, true},
+        {"ansi", false, colour_depth::eight, false, true, true, true, false, false},
+        {"xterm-mono", false, colour_depth::none, true, false, false, false, false, false},
+        {"no-such-terminal", false, colour_depth::eight, false, false, false, false, false, false},
+    };
+    for (const entry &e : entries) {
+        SCOPED_TRACE(e.term);
+        const platform::terminal_description description =
+            platform::read_terminal_description(e.term, "");
+        ASSERT_EQ(description.refusal, "");
+        const platform::terminal_capabilities &c = description.capabilities;
+        EXPECT_EQ(c.erases_in_colour, e.bce);
+        EXPECT_EQ(c.colours, e.colours);
+        EXPECT_EQ(!c.enter_alternate.empty(), e.alternate);
+        EXPECT_EQ(c.repeat, e.repeat);
+        EXPECT_EQ(c.erase_characters, e.characters);
+        EXPECT_EQ(c.column_address, e.column);
+        EXPECT_EQ(c.cursor_styles != nullptr, e.styles);
+        EXPECT_EQ(c.cursor_visibility, e.visibility);
+
+        const video_state screen = form_screen();
+        for (const bool own_screen : {true, false}) {
+            terminal_renderer renderer(c);
+            emulated_terminal terminal(1, 1, c);
+            if (own_screen) {
+                renderer.start_on_own_screen();
+                terminal.receive("\x1b[m\x1b[J"); // the alternate screen, cleared
+            } else {
+                renderer.forget();
+            }
+            std::string out;
+            renderer.update(screen, out);
+            terminal.receive(out);
+            ASSERT_FALSE(testing::Test::HasFatalFailure()) << out;
+            for (int row = 1; row <= rows; ++row) {
+                for (int column = 1; column <= columns; ++column) {
+                    const size_t at = platform::cell_offset(column, row);
+                    const uint8_t attribute = screen.cells[at + 1];
+                    const emulated_terminal::cell &shown = terminal.at(column, row);
+                    ASSERT_EQ(shown.glyph, platform::glyph_utf8(screen.cells[at]))
+                        << column << "," << row;
+                    int wanted = attribute;
+                    int seen = shown.attribute;
+                    if (e.colours == colour_depth::none) {
+                        wanted = monochrome_look(attribute);
+                        if (shown.glyph == " ") {
+                            wanted = blank_look(wanted);
+                            seen = blank_look(seen);
+                        }
+                    }
+                    ASSERT_EQ(seen, wanted) << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
+TEST(terminal_descriptions, a_terminal_that_cannot_show_the_screen_is_refused) {
+    const struct {
+        const char *term;
+        std::string_view said;
+    } refused[] = {
+        {nullptr, "TERM is not set"},
+        {"", "TERM is not set"},
+        {"dumb", "TERM=dumb cannot move its cursor"},
+        {"lpr", "TERM=lpr cannot move its cursor"}, // a printer: no cup
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.term ? r.term : "unset");
+        const std::string refusal = platform::read_terminal_description(r.term, "").refusal;
+        EXPECT_NE(refusal.find(r.said), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find('\n'), std::string::npos) << "one line";
+    }
+}
+
+TEST(terminal_descriptions, the_setting_switches_off_what_a_description_claims) {
+    const platform::terminal_description all =
+        platform::read_terminal_description("xterm-256color", "");
+    const platform::terminal_description fewer =
+        platform::read_terminal_description("xterm-256color", "rep,bce,,smcup,Ss");
+    EXPECT_TRUE(all.capabilities.repeat && all.capabilities.erases_in_colour);
+    EXPECT_EQ(fewer.refusal, "");
+    EXPECT_FALSE(fewer.capabilities.repeat);
+    EXPECT_FALSE(fewer.capabilities.erases_in_colour);
+    EXPECT_TRUE(fewer.capabilities.enter_alternate.empty());
+    EXPECT_EQ(fewer.capabilities.cursor_styles, nullptr);
+    EXPECT_TRUE(fewer.capabilities.erase_characters);
+    const std::string refusal =
+        platform::read_terminal_description("xterm-256color", "rep,sparkle").refusal;
+    EXPECT_NE(refusal.find("TEXTWIN_TERMINAL_OFF names \"sparkle\""), std::string::npos) << refusal;
+}
+
+TEST_F(renderer_fixture, a_run_of_one_glyph_is_repeated_and_never_erased_as_blanks) {
+    // Control glyphs in one colour, nine and more in a row, and ASCII; only ASCII is
+    // repeated, the one kind every terminal that claims REP repeats right.
+    const uint8_t glyphs[] = {0x01, 0x04, 0x10, 0x16, 0xCD, '*'};
+    for (const bool repeat : {true, false}) {
+        platform::terminal_capabilities capabilities = emulated_terminal::full_terminal();
+        capabilities.repeat = repeat;
+        for (const uint8_t glyph : glyphs) {
+            SCOPED_TRACE(testing::Message() << int{glyph} << (repeat ? " rep" : ""));
+            terminal_renderer drawing(capabilities);
+            drawing.start_on_own_screen();
+            video_state screen = platform::blank_video();
+            screen.cursor_start = 16;
+            for (int column = 5; column <= 16; ++column) {
+                put(screen, column, 3, glyph, 0x1E);
+            }
+            emulated_terminal terminal(1, 1, capabilities);
+            terminal.receive("\x1b[m\x1b[J");
+            std::string out;
+            drawing.update(screen, out);
+            terminal.receive(out);
+            for (int column = 5; column <= 16; ++column) {
+                ASSERT_EQ(terminal.at(column, 3).glyph, platform::glyph_utf8(glyph)) << column;
+                ASSERT_EQ(terminal.at(column, 3).attribute, 0x1E) << column;
+            }
+            const std::string one(platform::glyph_utf8(glyph));
+            EXPECT_EQ(out.find(one + "\x1b[11b") != std::string::npos, repeat && glyph == '*')
+                << out;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <spawn.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +59,74 @@ class silent_server {
   private:
     int listener_ = -1;
     int port_ = 0;
+};
+
+// A server on 127.0.0.1 that answers every request with a byte at a time, `every` apart,
+// `length` bytes in all: so it is never silent for long, and done only long after a
+// client's time-out.
+class trickling_server {
+  public:
+    trickling_server(std::chrono::milliseconds every, size_t length)
+        : every_(every), length_(length), listener_(listen_on_loopback(port_)),
+          thread_([this] { serve(); }) {}
+    ~trickling_server() {
+        stopping_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    static int listen_on_loopback(int &port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+            ::listen(listener, 16) != 0 ||
+            ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        }
+        port = ntohs(address.sin_port);
+        return listener;
+    }
+
+    // Sleeps `time` unless the server stops meanwhile.
+    bool pause(std::chrono::milliseconds time) const {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!stopping_ && std::chrono::steady_clock::now() < until) {
+            ::usleep(20'000);
+        }
+        return !stopping_;
+    }
+
+    // One connection at a time, until the client closes it.
+    void serve() {
+        const std::string answer =
+            ("HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n" + std::string(length_, 'x'))
+                .substr(0, length_);
+        while (pause(std::chrono::milliseconds(0))) {
+            pollfd watched{listener_, POLLIN, 0};
+            if (::poll(&watched, 1, 100) != 1) {
+                continue;
+            }
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            for (const char byte : answer) {
+                if (!pause(every_) || ::send(connection, &byte, 1, MSG_NOSIGNAL) != 1) {
+                    break;
+                }
+            }
+            ::close(connection);
+        }
+    }
+
+    const std::chrono::milliseconds every_;
+    const size_t length_;
+    int port_ = 0;
+    const int listener_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 // Whether one of the lines told at the end holds `text`.
@@ -200,6 +270,8 @@ TEST_F(page_printers_test, a_printer_that_fails_or_hangs_fails_the_page_in_time_
     ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why, "MaxRequestSize 2k"))
         << why;
     const silent_server silent;
+    const trickling_server trickling(std::chrono::seconds(3), 20);
+    const trickling_server streaming(std::chrono::milliseconds(200), 100);
     const std::string waited = std::to_string(platform::printer_time_out.count()) + " seconds";
     struct case_ {
         const char *name;
@@ -225,6 +297,10 @@ TEST_F(page_printers_test, a_printer_that_fails_or_hangs_fails_the_page_in_time_
          nothing, 3, "gave no answer for " + waited},
         {"the default queue of a server that never answers", "", silent.address(), nothing, nothing,
          3, "gave no answer for " + waited},
+        {"a server that answers a byte every 3 seconds", "1=cups:office", trickling.address(),
+         nothing, nothing, 3, "gave no answer for " + waited},
+        {"a server that answers a byte every 0.2 seconds", "1=cups:office", streaming.address(),
+         nothing, nothing, 3, "gave no answer for " + waited},
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,13 +313,69 @@ TEST_F(page_printers_test, a_printer_that_fails_or_hangs_fails_the_page_in_time_
         c.once_opened();
         EXPECT_EQ(print_page(), c.result);
         EXPECT_LT(std::chrono::steady_clock::now() - started,
-                  platform::printer_time_out + std::chrono::seconds(20));
+                  platform::printer_time_out + std::chrono::seconds(5));
         EXPECT_TRUE(told(platform::take_device_faults(), c.fault));
         if (reader >= 0) {
             close_reader();
         }
     }
     EXPECT_EQ(sink.wait_for_jobs(0), std::vector<std::string>{}) << "the refused page is no job";
+}
+
+// A printer that stalled is asked afresh at every call: a program that tries again once the
+// printer has room again gets its character through.
+TEST_F(page_printers_test, a_printer_that_stalled_takes_the_next_character_once_it_has_room) {
+    const std::string fifo = drive_c.host("PRINTER.FIFO");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int room = ::fcntl(reader, F_SETPIPE_SZ, 4096);
+    ASSERT_EQ(room, 4096);
+    map("1=file:" + fifo);
+    for (int sent = 0; sent < room; ++sent) {
+        ASSERT_EQ(print_char('a'), 0);
+    }
+    EXPECT_EQ(print_char('b'), 3) << "the pipe is full";
+    EXPECT_EQ(print_char('b'), 3) << "and stays full";
+
+    std::string drained(static_cast<size_t>(room) + 1, '\0');
+    EXPECT_EQ(::read(reader, drained.data(), drained.size()), room);
+    EXPECT_EQ(print_char('c'), 0);
+    EXPECT_EQ(print_char('d'), 0);
+    char after[4] = {};
+    EXPECT_EQ(::read(reader, after, sizeof after), 2);
+    EXPECT_EQ(std::string(after, 2), "cd");
+    ::close(reader);
+}
+
+// A server refuses a document that is too large as soon as it sees the excess: the page fails
+// while it is being sent, within a few kilobytes, and its job is cancelled.
+TEST_F(page_printers_test, a_document_the_server_refuses_fails_at_once_and_its_job_is_cancelled) {
+    byte_sink sink;
+    private_cupsd cupsd;
+    std::string why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why, "MaxRequestSize 2k"))
+        << why;
+    cupsSetServer(cupsd.socket().c_str());
+    map("1=cups:office");
+    platform::take_device_faults();
+    constexpr int enough = 1 << 20;
+    int sent = 0;
+    int16_t result = 0;
+    while (sent < enough && (result = print_char('x')) == 0) {
+        ++sent;
+    }
+    EXPECT_EQ(result, PRINTER_IO_ERROR);
+    EXPECT_LT(sent, 64 * 1024) << "within what libcups buffers, far from the end";
+    EXPECT_TRUE(told(platform::take_device_faults(),
+                     "The printer cups:office: the server refused the document"));
+
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "office", 0, CUPS_WHICHJOBS_ALL);
+    ASSERT_EQ(count, 1) << cupsd.log();
+    EXPECT_EQ(jobs[0].state, IPP_JSTATE_CANCELED);
+    cupsFreeJobs(count, jobs);
+    EXPECT_EQ(sink.wait_for_jobs(0), std::vector<std::string>{});
 }
 
 TEST_F(page_printers_test, a_file_printer_appends_every_page) {

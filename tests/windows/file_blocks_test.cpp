@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -157,6 +158,31 @@ TEST_F(block_io_test, copy_block_between_files) {
     EXPECT_EQ(copy_block(buffer, "NONE.BIN", 0, "TO.BIN", 0, 4), 2);
     EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "NONE.BIN", 0, 4), 2);
     EXPECT_FALSE(drive_c.exists("NONE.BIN"));
+}
+
+size_t open_descriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// Whichever close fails, the other file is closed all the same, and the written bytes of
+// the destination are the failure when its own close loses them.
+TEST_F(block_io_test, a_failed_close_in_copy_block_leaves_no_file_open) {
+    drive_c.write("FROM.BIN", "abcdefgh");
+    drive_c.write("TO.BIN", "--------");
+    char buffer[8] = {};
+    const size_t before = open_descriptors();
+    for (int nth : {1, 2}) {
+        SCOPED_TRACE(nth == 1 ? "the source's close" : "the destination's close");
+        inject_fault(dos_call::close, nth, EIO);
+        EXPECT_EQ(copy_block(buffer, "FROM.BIN", 0, "TO.BIN", 0, 4), DOS_CRIT_GENERAL_FAILURE);
+        platform::testing::clear_faults();
+        EXPECT_EQ(open_descriptors(), before);
+    }
 }
 
 // Whole-file copies

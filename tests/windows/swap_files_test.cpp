@@ -15,6 +15,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -131,20 +132,20 @@ TEST_F(swap_files_test, a_start_that_meets_a_lock_undoes_only_what_it_made) {
     ::close(other);
 }
 
-// The descriptors of files the program has open; the platform's own queue of directory
-// changes (an anonymous inode, kept for the whole run) does not count.
-size_t open_descriptors() {
-    size_t count = 0;
+// What the program's descriptors lead to, the platform's queue of directory changes (an
+// anonymous inode) among them.
+std::multiset<std::string> open_descriptors() {
+    std::multiset<std::string> targets;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code gone;
-        const std::string target = std::filesystem::read_symlink(entry.path(), gone).string();
-        count += target.starts_with("anon_inode:") ? 0 : 1;
+        targets.insert(std::filesystem::read_symlink(entry.path(), gone).string());
     }
-    return count;
+    targets.erase("/proc/" + std::to_string(::getpid()) + "/fd"); // the listing's own
+    return targets;
 }
 
 TEST_F(swap_files_test, the_locks_hold_from_init_window_to_end_window) {
-    const size_t descriptors_before = open_descriptors();
+    const std::multiset<std::string> descriptors_before = open_descriptors();
     start();
     char buffer[16] = {};
     ASSERT_EQ(write_file("x", win_path, 1, 0), 0);
@@ -160,7 +161,8 @@ TEST_F(swap_files_test, the_locks_hold_from_init_window_to_end_window) {
     }
     end_window();
     EXPECT_TRUE(swap_files_in("").empty());
-    EXPECT_EQ(open_descriptors(), descriptors_before) << "end_window lets the locks go";
+    EXPECT_EQ(open_descriptors(), descriptors_before)
+        << "end_window lets the locks, the held swap files and the name index go";
 }
 
 TEST_F(swap_files_test, a_program_that_crashed_leaves_no_lock) {

@@ -10,7 +10,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +115,24 @@ TEST_F(window_slots_test, reading_fails_beyond_the_end_and_without_the_file) {
     EXPECT_FALSE(exists("WIN.DAT")) << "writing creates no file";
 }
 
+// The swap files are held open, yet each access sees what the name leads to now, as an open
+// of the name would: another file put in its place, or the file cut short.
+TEST_F(window_slots_test, a_swap_file_replaced_or_cut_meanwhile_is_what_the_next_access_meets) {
+    fill_screen_with_pattern();
+    ASSERT_EQ(screen_slot_write(1), 0);
+
+    const std::string replacement = host("NEW.DAT");
+    { std::ofstream(replacement, std::ios::binary) << std::string(100, 'x'); }
+    ASSERT_EQ(std::rename(replacement.c_str(), host("SCREEN.DAT").c_str()), 0);
+    EXPECT_EQ(screen_slot_read(0), -1) << "the replacement holds no whole record";
+    ASSERT_EQ(screen_slot_write(1), 0);
+    EXPECT_EQ(read_host("SCREEN.DAT").size(), 2 * record_size) << "written to the replacement";
+
+    ASSERT_EQ(::truncate(host("SCREEN.DAT").c_str(), record_size), 0);
+    EXPECT_EQ(screen_slot_read(1), -1) << "slot 1 was cut off";
+    EXPECT_EQ(screen_slot_read(0), 0);
+}
+
 // A drive that is not ready stores its critical-error code (2) in `last_error` and fails
 // the call with 83. A WIN.DAT slot that cannot be opened reports the open's own error
 // number; every other failure reports `last_error`.
@@ -126,17 +147,14 @@ TEST_F(window_slots_test, a_device_fault_reports_the_code_of_its_routine) {
         int16_t error;
     };
     const std::vector<case_> cases{
-        {"win_slot_read, open", win_slot_read, dos_call::open, ENOMEDIUM, 83, 2},
-        {"win_slot_write, open", win_slot_write, dos_call::open, ENOMEDIUM, 83, 2},
-        {"win_slot_read, plain open", win_slot_read, dos_call::open, EACCES, 5, 5},
+        // The held swap file's name is looked up where the file used to be opened.
+        {"win_slot_read, lookup", win_slot_read, dos_call::stat, ENOMEDIUM, 83, 2},
+        {"win_slot_write, lookup", win_slot_write, dos_call::stat, ENOMEDIUM, 83, 2},
+        {"win_slot_read, plain lookup", win_slot_read, dos_call::stat, EACCES, 5, 5},
         {"win_slot_read, read", win_slot_read, dos_call::read, EIO, 11, 11},
         {"win_slot_write, write", win_slot_write, dos_call::write, EIO, 10, 10},
-        {"screen_slot_read, open", screen_slot_read, dos_call::open, ENOMEDIUM, 2, 2},
-        {"screen_slot_write, open", screen_slot_write, dos_call::open, ENOMEDIUM, 2, 2},
-        // The record reaches the disk when the file is closed: a failed close is a failed
-        // write.
-        {"win_slot_write, close", win_slot_write, dos_call::close, EIO, 12, 12},
-        {"screen_slot_write, close", screen_slot_write, dos_call::close, EIO, 12, 12},
+        {"screen_slot_read, lookup", screen_slot_read, dos_call::stat, ENOMEDIUM, 2, 2},
+        {"screen_slot_write, lookup", screen_slot_write, dos_call::stat, ENOMEDIUM, 2, 2},
     };
     for (const case_ &c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,13 +353,37 @@ TEST_F(window_slots_test, moving_the_dialog_keeps_frame_contents_cursor_and_snap
     EXPECT_EQ(screen(), behind_dialog);
 }
 
-// Opens during a move: SCREEN.DAT to park the snapshot, WIN.DAT to close the window, WIN.DAT
-// to record the new place.
+// Cells moved off the screen are lost, and only those: a window moved back shows the frame
+// and fill drawn afresh there, never cells of another row or from beyond the screen.
+TEST_F(window_slots_test, a_window_moved_off_an_edge_and_back_is_as_if_drawn_afresh) {
+    struct case_ {
+        const char *what;
+        int16_t x, y;
+    };
+    const case_ cases[] = {
+        {"past the right edge", 70, 5}, {"past the bottom edge", 5, 20}, {"past both", 75, 22}};
+    for (const case_ &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::headless::reset();
+        fill_screen_with_pattern();
+        ASSERT_EQ(open_window(1, 5, 5, 24, 12, 2, 1, 7, 0, 1, 8, 0, 0, 0), 0);
+        ASSERT_EQ(move_window(c.x, c.y), 0);
+        ASSERT_EQ(move_window(5, 5), 0);
+        const image moved_back = screen();
+        ASSERT_EQ(close_window(1), 0);
+        ASSERT_EQ(open_window(1, 5, 5, 24, 12, 2, 1, 7, 0, 1, 8, 0, 0, 0), 0);
+        EXPECT_EQ(moved_back, screen());
+        ASSERT_EQ(close_window(1), 0);
+    }
+}
+
+// Swap-file accesses during a move: SCREEN.DAT to park the snapshot, WIN.DAT to close the
+// window, WIN.DAT to record the new place; each first looks its name up.
 TEST_F(window_slots_test, a_move_that_fails_keeps_the_snapshot) {
     using platform::testing::dos_call;
     struct case_ {
         const char *what;
-        int failing_open;
+        int failing_lookup;
         int host_errno;
         int16_t result;
         int16_t error;
@@ -359,7 +401,7 @@ TEST_F(window_slots_test, a_move_that_fails_keeps_the_snapshot) {
         const window_param_pair snapshot_params = snapshot_pair;
         ASSERT_EQ(open_window(1, 5, 5, 75, 16, 2, 1, 7, 0, 1, 8, 0, 0, 0), 0);
 
-        platform::testing::inject_fault(dos_call::open, c.failing_open, c.host_errno);
+        platform::testing::inject_fault(dos_call::stat, c.failing_lookup, c.host_errno);
         EXPECT_EQ(move_window(10, 3), c.result);
         EXPECT_EQ(last_error, c.error);
         platform::testing::clear_faults();

@@ -1,0 +1,111 @@
+"""Each kind of terminal gets only what its description offers: a terminal that cannot show
+the screen is refused before a byte reaches it, an unknown one gets the careful common
+terminal's bytes, and GNU screen with its defaults (no background-colour erase) shows every
+cell in the colours the program wrote."""
+
+import os
+import re
+import shutil
+import tempfile
+import time
+import unittest
+
+from built import FORM_DEMO, SWAP_FILES
+from tmux_session import TmuxSession
+
+
+def background(cell):
+    """A cell's background; the terminal's default counts as the black it is by default, as
+    GNU screen writes black on its own terminal as the default."""
+    return 0 if cell.attribute is None else cell.attribute & 0x70
+
+
+class TerminalKindsTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="terminal-kinds-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+
+    def fresh_directory(self):
+        """A directory of its own for each run, so that the swap files never meet."""
+        return tempfile.mkdtemp(dir=self.root)
+
+    def run_form_demo(self, term_words, stderr=None):
+        """form_demo started under `env TERM_WORDS...` (its TERM set or unset, as the pane's
+        TERM would be), its bytes recorded; returns the session and the record's path."""
+        log = tempfile.mktemp(dir=self.root)
+        redirect = f' 2>"{stderr}"' if stderr else ""
+        session = TmuxSession(["sh", "-c", 'exec env "$@"' + redirect, "sh", *term_words,
+                               FORM_DEMO], cwd=self.fresh_directory())
+        session.start()
+        self.addCleanup(session.kill)
+        session.record_output(log)
+        return session, log
+
+    def form_screen(self, session):
+        session.wait_for("Name:", timeout=15)
+        last = None
+        while (now := session.cells()) != last:  # settled
+            last = now
+            time.sleep(0.2)
+        return now
+
+    def test_a_terminal_that_cannot_show_the_screen_is_refused_untouched(self):
+        for words, named in ((["-u", "TERM"], "TERM is not set"),
+                             (["TERM=dumb"], "TERM=dumb"), (["TERM=lpr"], "TERM=lpr")):
+            with self.subTest(words):
+                err = os.path.join(self.root, "err")
+                session, log = self.run_form_demo(words, stderr=err)
+                self.assertEqual(session.wait_exit(timeout=15), 1)
+                time.sleep(0.3)
+                written = b""
+                if os.path.exists(log):
+                    with open(log, "rb") as record:
+                        written = record.read()
+                self.assertEqual(written, b"", "nothing written to the terminal")
+                lines = open(err, encoding="utf-8").read().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(named, lines[0])
+                self.assertIn("cup", lines[0])
+                for name in SWAP_FILES:
+                    self.assertFalse(os.path.exists(os.path.join(session.cwd, name)), name)
+                session.kill()
+
+    def test_an_unknown_terminal_gets_the_careful_terminals_bytes(self):
+        reference, _ = self.run_form_demo(["TERM=xterm-256color"])
+        expected = self.form_screen(reference)
+        reference.send_keys("Escape")
+        session, log = self.run_form_demo(["TERM=no-such-terminal"])
+        shown = self.form_screen(session)
+        with open(log, "rb") as record:
+            written = record.read()
+        self.assertNotIn(b"\x1b[?1049h", written, "no alternate screen")
+        sgr = [p for s in re.findall(rb"\x1b\[([0-9;]*)m", written) for p in s.split(b";")]
+        self.assertFalse([p for p in sgr if p.startswith(b"9") or p.startswith(b"38")],
+                         "eight colours only")
+        self.assertIsNone(re.search(rb"\x1b\[\d*[XG]", written), "no ECH, no CHA")
+        for row, (got, wanted) in enumerate(zip(shown, expected), 1):
+            self.assertEqual([background(c) for c in got], [background(c) for c in wanted],
+                             f"row {row}")
+        session.send_keys("Escape")
+        session.wait_exit(timeout=15)
+
+    @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
+    def test_gnu_screen_without_bce_shows_every_cell_in_its_colours(self):
+        reference, _ = self.run_form_demo([])
+        expected = self.form_screen(reference)
+        reference.send_keys("Escape")
+        rc = os.path.join(self.root, "screenrc")
+        with open(rc, "w", encoding="utf-8") as out:
+            out.write("startup_message off\n")  # else screen's defaults, defbce off among them
+        session = TmuxSession(["screen", "-c", rc, FORM_DEMO], cwd=self.fresh_directory())
+        session.start()
+        self.addCleanup(session.kill)
+        shown = self.form_screen(session)
+        for row, (got, wanted) in enumerate(zip(shown, expected), 1):
+            self.assertEqual([background(c) for c in got], [background(c) for c in wanted],
+                             f"row {row}")
+        session.send_keys("Escape")
+
+
+if __name__ == "__main__":
+    unittest.main()
