@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -211,6 +212,14 @@ drive_state state_from_environment() {
     return state;
 }
 
+std::array<std::string, drive_count> roots_of(const drive_map &map) {
+    std::array<std::string, drive_count> roots;
+    for (size_t d = 0; d < roots.size(); ++d) {
+        roots[d] = map.drives[d].root;
+    }
+    return roots;
+}
+
 // The drives are mapped when the program first needs them (see settings_check.h), so that
 // a program started outside every drive says so and ends before it touches a file. The
 // printers' setting is checked then too, before the first file is made.
@@ -219,6 +228,7 @@ drive_state &state() {
         drive_state mapped = state_from_environment();
         end_if_unable_to_start(mapped.start_error);
         check_printer_setting();
+        hold_drive_roots(roots_of(mapped.map));
         return mapped;
     }();
     return instance;
@@ -376,6 +386,68 @@ std::string match_in_directory(const std::string &directory, std::string_view na
     return first_name_without_case(directory, name);
 }
 
+namespace {
+
+std::string relative_path(const std::vector<std::string> &components, size_t count) {
+    std::string relative;
+    for (size_t i = 0; i < count; ++i) {
+        relative += (i > 0 ? "/" : "") + components[i];
+    }
+    return relative.empty() ? std::string(".") : relative;
+}
+
+// Whether the name in the directory open on `directory` is a link, or cannot be looked at.
+bool link_or_unknown(int directory, const std::string &name) {
+    struct stat info {};
+    return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+           S_ISLNK(info.st_mode);
+}
+
+// The path resolved by the kernel beneath the drive's root, links refused, with its names
+// as they are spelt: the whole path when it exists so; else its directory, in which the
+// last name is looked up without regard to case. Nothing where only the walk can tell
+// (a link on the way, a directory spelt in another case, no openat2), which then decides.
+std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std::string &root,
+                                            bool create_parents) {
+    const std::vector<std::string> &components = parsed.components;
+    if (components.empty()) {
+        return std::nullopt;
+    }
+    const std::string whole = relative_path(components, components.size());
+    const int found = open_by_kernel(parsed.drive, whole, O_PATH);
+    if (found >= 0) {
+        ::close(found);
+        return host_path{0, joined(root, whole), true, false, parsed.drive, true};
+    }
+    if (errno != ENOENT) {
+        return std::nullopt;
+    }
+    const std::string parent = relative_path(components, components.size() - 1);
+    const int directory = open_by_kernel(parsed.drive, parent, O_PATH | O_DIRECTORY);
+    if (directory < 0) {
+        return std::nullopt;
+    }
+    const std::string directory_path = parent == "." ? root : joined(root, parent);
+    const std::string &last = components.back();
+    const std::string name = first_name_without_case(directory_path, last);
+    const bool followable = name.empty() || !link_or_unknown(directory, name);
+    ::close(directory);
+    if (!followable) {
+        return std::nullopt;
+    }
+    if (name.empty() && create_parents && !valid_new_name(last)) {
+        return unresolved(DOS_PATH_NOT_FOUND);
+    }
+    return host_path{0,
+                     joined(directory_path, name.empty() ? upper_case(last) : name),
+                     !name.empty(),
+                     false,
+                     parsed.drive,
+                     true};
+}
+
+} // namespace
+
 host_path resolve(std::string_view dos_path, bool create_parents) {
     if (has_control_byte(dos_path)) {
         return unresolved(DOS_PATH_NOT_FOUND);
@@ -384,6 +456,9 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
     const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
     if (root.empty()) {
         return unresolved(DOS_INVALID_DRIVE);
+    }
+    if (std::optional<host_path> resolved = resolved_by_kernel(parsed, root, create_parents)) {
+        return *resolved;
     }
     std::string path = root;
     bool exists = true;
@@ -498,6 +573,7 @@ bool map_drives(std::string_view map) {
                         : dos::drive_c;
     dos::state().map = fresh;
     dos::state().injected_space = {};
+    dos::hold_drive_roots(dos::roots_of(fresh));
     dos::publish(fresh);
     return true;
 }
