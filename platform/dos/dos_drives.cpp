@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_name_index.h"
+#include "platform/dos/dos_off_drive.h"
 #include "platform/pc/printer_device.h"
 #include "platform/pc/settings.h"
 
@@ -23,9 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::dos {
@@ -101,7 +104,12 @@ std::string parse_map(std::string_view text, drive_map &map) {
             return "\"" + entry + "\": " + directory + " is no directory";
         }
         const int letter = std::toupper(static_cast<unsigned char>(entry[0]));
-        map.drives[static_cast<size_t>(letter - 'A')].root = *root;
+        std::string &mapped = map.drives[static_cast<size_t>(letter - 'A')].root;
+        if (!mapped.empty()) {
+            return "\"" + entry + "\": drive " + static_cast<char>(letter) +
+                   ": is mapped twice (to " + mapped + " before)";
+        }
+        mapped = *root;
     }
     return {};
 }
@@ -365,6 +373,95 @@ bool leads_off_drive(std::string_view dos_path) {
     }
     return false;
 }
+
+// The walk of `leads_off_drive` for many paths of one drive: each host directory reached
+// is listed once, each link's target looked up once, and every path then walked in memory.
+class shared_walk {
+  public:
+    explicit shared_walk(std::string root) : root_(std::move(root)) {}
+
+    bool leads_off(const parsed_path &parsed) {
+        std::string path = root_;
+        for (const std::string &component : parsed.components) {
+            const entry *found = find(path, component);
+            if (!found) {
+                return false; // the rest is made new, inside the directory reached so far
+            }
+            path = joined(path, found->name);
+            if (found->link) {
+                const std::optional<std::string> &target = target_of(path);
+                if (!target || (*target != root_ && !lies_inside(root_, *target))) {
+                    return true;
+                }
+                path = *target;
+            }
+        }
+        return false;
+    }
+
+  private:
+    struct entry {
+        std::string name;
+        bool link = false;
+    };
+    // A directory's names as they are, and by their upper case the first in byte order.
+    struct listing {
+        std::unordered_map<std::string, entry> exact;
+        std::unordered_map<std::string, entry> folded;
+    };
+
+    // The name as it is spelt first, then without regard to case, as `match_in_directory`.
+    const entry *find(const std::string &directory, const std::string &name) {
+        const listing &names = listing_of(directory);
+        if (const auto exact = names.exact.find(name); exact != names.exact.end()) {
+            return &exact->second;
+        }
+        const auto folded = names.folded.find(upper_case(name));
+        return folded != names.folded.end() ? &folded->second : nullptr;
+    }
+
+    const listing &listing_of(const std::string &directory) {
+        const auto [place, made] = listings_.try_emplace(directory);
+        if (made) {
+            read_listing(directory, place->second);
+        }
+        return place->second;
+    }
+
+    static void read_listing(const std::string &directory, listing &names) {
+        DIR *opened = ::opendir(directory.c_str());
+        if (!opened) {
+            return;
+        }
+        while (const dirent *found = ::readdir(opened)) {
+            const std::string name = found->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const bool link = found->d_type == DT_LNK ||
+                              (found->d_type == DT_UNKNOWN && is_link(joined(directory, name)));
+            const entry taken{name, link};
+            names.exact.emplace(name, taken);
+            const auto [held, made] = names.folded.try_emplace(upper_case(name), taken);
+            if (!made && name < held->second.name) {
+                held->second = taken;
+            }
+        }
+        ::closedir(opened);
+    }
+
+    const std::optional<std::string> &target_of(const std::string &link) {
+        const auto [place, made] = targets_.try_emplace(link);
+        if (made) {
+            place->second = canonical(link);
+        }
+        return place->second;
+    }
+
+    std::string root_;
+    std::unordered_map<std::string, listing> listings_;
+    std::unordered_map<std::string, std::optional<std::string>> targets_;
+};
 
 } // namespace
 
@@ -636,6 +733,24 @@ int dos_current_directory(char *buffer, int size) {
 
 int dos_leads_off_drive(const char *dos_path) {
     return dos_path && platform::dos::leads_off_drive(dos_path) ? 1 : 0;
+}
+
+long dos_first_leading_off_drive(const char *directory, const char *const *paths, size_t count) {
+    using namespace platform::dos;
+    if (!directory || !paths) {
+        return -1;
+    }
+    const std::string root = drive_root(static_cast<char>('A' + parse(directory).drive));
+    if (root.empty()) {
+        return -1;
+    }
+    shared_walk walk(root);
+    for (size_t i = 0; i < count; ++i) {
+        if (paths[i] && walk.leads_off(parse(std::string(directory) + "\\" + paths[i]))) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
 }
 
 int dos_free_space(int drive, struct dos_disk_space *space) {
