@@ -770,13 +770,8 @@ class terminal_front_end final : public front_end {
 
 } // namespace
 
-front_end &active_front_end() {
+front_end &terminal_screen() {
     return terminal_front_end::instance();
 }
 
 } // namespace platform
-
-// Nothing of a program calls into the terminal front end: the link options of its archive
-// name this plain C symbol, so that the linker takes this file, and with it the
-// definition of `active_front_end` above, all the same.
-extern "C" const char textwin_terminal_front_end = 1;
