@@ -14,6 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 
+if (($# > 1)) || [[ $# == 1 && $1 != --coverage ]]; then
+  echo "usage: $0 [--coverage]" >&2
+  echo "  --coverage  instead of a run, the code the inputs reach" >&2
+  echo "  FUZZ_SECONDS sets each target's seconds, JOBS the targets at once" >&2
+  exit 2
+fi
+
 seconds=${FUZZ_SECONDS:-25}
 if ((seconds > 60)); then
   seconds=60

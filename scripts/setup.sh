@@ -49,6 +49,9 @@ test_needs=(
   "stterm test -x /usr/bin/stterm"
   "xfce4-terminal test -x /usr/bin/xfce4-terminal"
   "imagemagick test -x /usr/bin/import"
+  "strace strace -V"
+  "dialog dialog --version"
+  "whiptail whiptail --version"
 )
 
 case ${1:-} in
@@ -114,9 +117,11 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
+# apt-get's own progress shows, since the test tools take minutes on a fresh machine.
+echo "setup.sh: installing with apt-get: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null </dev/null
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 mapfile -t missing < <(unmet)
 if ((${#missing[@]} != 0)); then
   echo "Installed, but still not working: ${missing[*]}" >&2

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite as built normally, the programs on a Linux
-# console in a virtual machine, every fuzz target for a bounded time, and the same suite
+# Sets up, builds and runs every test: the suite as built normally, every benchmark once
+# briefly, the programs on a Linux console in a virtual machine, every fuzz target for a bounded time, and the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Each stage says when it starts; a
 # stage that fails does not stop the ones that do not need it, and the last line sums up the
 # whole. JOBS sets the number of parallel jobs (the number of processors by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
+
+if (($# != 0)); then
+  echo "usage: $0" >&2
+  echo "  Takes no arguments. JOBS sets the parallel jobs, FUZZ_SECONDS the seconds" >&2
+  echo "  of each fuzz target." >&2
+  exit 2
+fi
 
 summary=()
 failed=0
@@ -31,16 +38,21 @@ not_run() {
   failed=1
 }
 
-# The suite of one build tree, with CTest's counts.
+# The suite of one build tree, with CTest's counts: the tests that passed, failed and were
+# skipped (CTest counts a skipped test among those that did not fail).
 run_suite() {
-  local name=$1 tree=$2 status=0 counts
+  local name=$1 tree=$2 status=0 counts skipped failures total passed
   (cd "$tree" && ctest --output-on-failure --no-tests=error -j "$jobs") 2>&1 | tee "$log" ||
     status=$?
   counts=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  failures=${counts%% *} total=${counts##* }
   if ((status == 0)); then
-    pass "$name" "${counts##* } passed"
+    passed="$((total - skipped)) passed"
+    ((skipped == 0)) || passed+=", $skipped skipped"
+    pass "$name" "$passed"
   elif [[ -n $counts ]]; then
-    fail "$name" "${counts%% *} of ${counts##* } failed"
+    fail "$name" "$failures of $total failed"
   else
     fail "$name" "no tests ran"
   fi
@@ -69,6 +81,16 @@ if build_tree build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite tests build
 else
   not_run tests
+fi
+
+# Every benchmark once, briefly: each must finish and print its figures (none is judged).
+start "benchmarks: each once, briefly"
+if [[ ! -x build/bench/deinstall_bench ]]; then
+  not_run benchmarks
+elif bash bench/smoke.sh build | tee "$log"; then
+  pass benchmarks "$(grep -oE '[0-9]+ benchmarks ran' "$log" | cut -d' ' -f1) ran"
+else
+  fail benchmarks
 fi
 
 # The Linux console in a small virtual machine: fontload, the installer, the keys and the

@@ -14,16 +14,17 @@ namespace {
 
 const char usage[] =
     "Usage: key_echo [COMMAND]\n"
-    "Draws a shadowed window and shows the BIOS code and shift flags of each key it reads,\n"
-    "numbered, until q; c runs COMMAND (\"cls\" when none is given) through the command\n"
-    "interpreter first. A test program of the terminal front end.\n"
+    "Draws a shadowed window and shows the BIOS code and shift flags of each key it\n"
+    "reads, numbered, until q; c runs COMMAND (\"cls\" when none is given) through the\n"
+    "command interpreter first. A test program of the terminal front end.\n"
     "\n"
     "Settings (environment):\n"
-    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
-    "                  the directory key_echo is started in\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
+    "                  C: is the directory key_echo is started in\n"
     "  COMSPEC         the command interpreter; by default textwin-command beside it\n"
     "\n"
-    "Exit status: 0; 1 when the library cannot start or a TEXTWIN_ setting cannot be read.\n"
+    "Exit status: 0; 1 when the library cannot start or a TEXTWIN_ setting cannot be\n"
+    "read.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(refused_start{"letter_past_g", "h\n",
                                     "Enter Destination drive: *\n *Ivalid drive !"},
                       refused_start{"digit", "1\n", "Ivalid drive !"},
-                      refused_start{"input_ends_first", "  \n\n", "Ivalid drive !"}),
+                      refused_start{"input_ends_first", "  \n\n",
+                                    "Ivalid drive !.*\nStandard input ended before a drive "
+                                    "letter was typed\\.\n$"}),
     [](const auto &test) { return test.param.name; });
 
 TEST_F(installer_start, each_failed_buffer_ends_with_not_enough_memory) {

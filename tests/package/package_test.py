@@ -475,7 +475,7 @@ class package_test(unittest.TestCase):
             f.write(f'pcm.!default {{\n  type file\n  slave.pcm {{ type null }}\n'
                     f'  file "{capture}"\n  format "raw"\n}}\n')
         run_directory = self.scratch("run")
-        with PrivateCupsd(self.scratch("cupsd"), "office") as cupsd:
+        with PrivateCupsd("office") as cupsd:
             env = dict(os.environ, CUPS_SERVER=cupsd.socket, TEXTWIN_PRINTERS="1=cups:office",
                        TEXTWIN_SOUND="alsa", ALSA_CONFIG_PATH=alsa_configuration)
             with TmuxSession([program], cwd=run_directory, env=env) as session:
