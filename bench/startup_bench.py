@@ -65,7 +65,7 @@ def measure(bin_dir, rounds):
     try:
         sample = BUILD / "sample" / "quarvel"
         shutil.copytree(sample, package, dirs_exist_ok=True)
-        os.environ["COMSPEC"] = str(pathlib.Path(bin_dir) / "command")
+        os.environ["COMSPEC"] = str(pathlib.Path(bin_dir) / "textwin-command")
         cases = [("installer to its first prompt", [str(pathlib.Path(bin_dir) / "installer")],
                   b"Enter Destination drive: "),
                  ("showcase to its first window", [str(pathlib.Path(bin_dir) / "showcase")],

@@ -57,7 +57,7 @@ def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent / "build").resolve()
     with tempfile.TemporaryDirectory(prefix="session-bytes-") as root:
         drive = fresh_drive(build / "sample" / "quarvel", pathlib.Path(root))
-        env = dict(os.environ, COMSPEC=str(build / "bin" / "command"),
+        env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"),
                    TEXTWIN_DRIVES=f"C={drive}")
         session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null',
                                str(build / "bin" / "installer")], cwd=drive / "QUARVEL", env=env)

@@ -1,14 +1,21 @@
 # How the library and the programs install: the archives with their public headers, the CMake
 # package (find_package(textwin) and the targets textwin::windows, ...), the pkg-config file
-# textwin.pc, the programs with their man pages, and two Debian packages through CPack, split
-# as Debian splits a library: `textwin` holds what a user runs (the component `runtime`),
-# `textwin-dev` what a program on the library is built with (the component `dev`).
+# textwin.pc, the programs with their man pages, and Debian packages through CPack, split as
+# Debian splits a library: `textwin` holds what a user runs (the component `runtime`),
+# `textwin-dev` what a program on the library is built with (the component `dev`), and
+# `textwin-dbgsym` the programs' debug information (the component `dbgsym`).
 #
 # Each library and program declares itself in its own folder with textwin_library() or
 # textwin_program(); textwin_package(), at the end of the top CMakeLists.txt, writes the
 # package files for whatever was declared.
 
 include(GNUInstallDirs)
+# On Debian and the systems built from it the archives, the CMake package and textwin.pc go
+# into the multiarch folder (lib/x86_64-linux-gnu), where a cross build looks for them, in
+# every prefix alike: GNUInstallDirs chooses it for /usr only, and plain lib elsewhere.
+if(CMAKE_LIBRARY_ARCHITECTURE AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
 # What declares no component of its own (the example fonts) is part of what a user runs.
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME runtime)
 include(CMakePackageConfigHelpers)
@@ -167,27 +174,70 @@ function(textwin_package)
   install(FILES ${PROJECT_BINARY_DIR}/textwin.pc DESTINATION ${textwin_pkgconfig_destination}
           COMPONENT dev)
 
-  # cpack -G DEB: textwin (the programs, their man pages and the fonts) and textwin-dev
-  # (headers, archives, the CMake and pkg-config files, the library's man pages), in /usr.
+  # cpack -G DEB: textwin (the programs, their man pages and the fonts), textwin-dev
+  # (headers, archives, the CMake and pkg-config files, the library's man pages) and
+  # textwin-dbgsym, in /usr, as Debian expects them (cmake/textwin_deb_files.cmake): the
+  # programs stripped, their debug information in textwin-dbgsym, each package with its
+  # copyright and changelog.
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME textwin)
-  set(CPACK_PACKAGE_CONTACT "textwin developers")
+  set(CPACK_PACKAGE_CONTACT "textwin developers <textwin-devel@example.org>")
+  # The packaging's own revision: the first package of this version, as the changelog says.
+  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_ALL runtime dev)
+  set(CPACK_COMPONENTS_ALL runtime dev dbgsym)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  # Each package's description begins with a summary of its own, before which CPack would
+  # put the project's when one is set here.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/textwin_deb_files.cmake)
+  find_program(TEXTWIN_GZIP gzip REQUIRED)
+  set(CPACK_TEXTWIN_GZIP ${TEXTWIN_GZIP})
+  set(CPACK_TEXTWIN_STRIP ${CMAKE_STRIP})
+  set(CPACK_TEXTWIN_OBJCOPY ${CMAKE_OBJCOPY})
+  set(CPACK_TEXTWIN_READELF ${CMAKE_READELF})
+  set(CPACK_TEXTWIN_DEBUG_COMPONENT dbgsym)
+  set(CPACK_TEXTWIN_DEBIAN_FILES ${PROJECT_SOURCE_DIR}/cmake/debian)
+
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME textwin)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION misc)
+  set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+      "DOS-style package installer and font loader for the terminal
+installer installs or removes one package of a family of five products
+through a full-screen dialog, and fontload loads a 16-line font into the
+character generator. Both run in a terminal on a small emulated PC: video
+memory, a BIOS keyboard, DOS drives over the host's directories and the
+command interpreter textwin-command.")
   # The installer unpacks its archives with unzip; the rest the programs' libraries name.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS unzip)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
   # Printing to CUPS and sounding through ALSA load their libraries when first used.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libcups2, libasound2")
+
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME textwin-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_DESCRIPTION
+      "text windows, menus and masked fields for the 80x25 text screen
+A C library for programs that draw on the colour text screen of a DOS PC:
+framed and shadowed windows, menus, line editors and masked form fields, a
+text viewer, print pages and music, over an emulated PC that shows the
+screen in a terminal. This package holds the headers, the static
+libraries, the CMake and pkg-config files and the manual pages of the
+functions.")
   # A program on the library links only the archives and the C and C++ run-times: the
   # archives load libcups and libasound themselves, so that neither one's development files
   # are needed, and the programs built on them print and sound once the libraries are there.
-  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS "textwin (= ${PROJECT_VERSION})")
+  set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
+      "textwin (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
   set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libcups2, libasound2")
+
+  # The programs' debug information, which cmake/textwin_deb_files.cmake moves here.
+  set(CPACK_DEBIAN_DBGSYM_PACKAGE_NAME textwin-dbgsym)
+  set(CPACK_DEBIAN_DBGSYM_PACKAGE_SECTION debug)
+  set(CPACK_DEBIAN_DBGSYM_DESCRIPTION "debug symbols for textwin
+The debug information of installer, fontload and textwin-command, found by
+debuggers through the programs' build ids.")
+  set(CPACK_DEBIAN_DBGSYM_PACKAGE_DEPENDS
+      "textwin (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
   include(CPack)
 endfunction()

@@ -2,8 +2,8 @@
  * the form ends, the screen is cleared and the values it took are printed, on the screen
  * and on standard error. Ends with
  * status 0 when the form was accepted, 1 when it was left with Esc. */
-#include "examples/form_page.h"
 #include "fields/line_editor.h"
+#include "form_page.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/program_flags.h"
 #include "platform/pc/console.h"
@@ -14,20 +14,20 @@
 
 static const char usage[] =
     "Usage: form_demo\n"
-    "A demonstration of the textwin form field editor on the 80x25 text screen: a form of\n"
-    "five masked fields (name, number, hex value, member Y/N, note) over a patterned\n"
-    "screen. Tab, Down and Enter go to the next field, Shift-Tab and Up back; F10, or\n"
-    "Enter on the last field, accepts the form and Esc leaves it. The values taken are\n"
-    "printed at the end.\n"
+    "A demonstration of the textwin form field editor on the 80x25 text screen: a\n"
+    "form of five masked fields (name, number, hex value, member Y/N, note) over a\n"
+    "patterned screen. Tab, Down and Enter go to the next field, Shift-Tab and Up\n"
+    "back; F10, or Enter on the last field, accepts the form and Esc leaves it. The\n"
+    "values taken are printed at the end.\n"
     "\n"
     "Settings (environment):\n"
-    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
-    "                  the directory form_demo is started in\n"
-    "While it runs, its swap files lie in the current directory; they are removed at the\n"
-    "end.\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
+    "                  C: is the directory form_demo is started in\n"
+    "While it runs, its swap files lie in the current directory; they are removed at\n"
+    "the end.\n"
     "\n"
-    "Exit status: 0 when the form was accepted; 1 when it was left with Esc, the library\n"
-    "cannot start, or a TEXTWIN_ setting cannot be read.\n"
+    "Exit status: 0 when the form was accepted; 1 when it was left with Esc, the\n"
+    "library cannot start, or a TEXTWIN_ setting cannot be read.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";

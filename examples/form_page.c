@@ -1,7 +1,7 @@
 /* The form page. The fields are edited on a copy of the values, which replaces the
  * caller's values only when the form is accepted. Each field hands back the key that ended
  * it, and that key says where the form goes next. */
-#include "examples/form_page.h"
+#include "form_page.h"
 
 #include "fields/field_editor.h"
 #include "platform/pc/console.h"

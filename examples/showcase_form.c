@@ -1,8 +1,8 @@
 /* The form page: the form page's five fields over a window of their own, and then the
  * values the form took, or that it was left, in a window over it. The values stay from one
  * visit to the next. */
-#include "examples/form_page.h"
-#include "examples/showcase.h"
+#include "form_page.h"
+#include "showcase.h"
 
 #include "fields/line_editor.h"
 #include "windows/window_drawing.h"

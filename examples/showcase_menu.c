@@ -1,6 +1,6 @@
 /* The showcase's menus and messages, drawn by the library: each in a window slot of its
  * own, a menu's lines from its templates in MENUTEMP.DAT. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"

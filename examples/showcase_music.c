@@ -3,7 +3,7 @@
  * and then what ended it: the end, the key's code, or why the file cannot be played. The
  * page shows what the speaker really is (or why the setting could not be followed), and
  * its own keys on the bottom line. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "fields/line_editor.h"
 #include "platform/pc/console.h"

@@ -1,7 +1,7 @@
 /* The print page: a small invoice drawn on the print page with boxes, lines and text,
  * shown on the screen line for line as it will print, and printed with Enter on the
  * printer whose number the program gave `init_window`, with the result in words. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"

@@ -1,7 +1,7 @@
 /* The viewer page: a choice of wrapping or cutting long lines, then the text viewer on the
  * file in a framed window that fills the screen. Esc in the viewer goes back to the
  * choice, Esc there to the main menu. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "utilities/text_viewer.h"
 #include "windows/window_drawing.h"

@@ -1,7 +1,7 @@
 /* The windows page: windows in the five frame styles with shadows of both kinds on every
  * side, the sixteen colours on the eight backgrounds and blinking, the glyphs of code page
  * 437, and a window that the arrows move (`move_window`) and H hides and shows again. */
-#include "examples/showcase.h"
+#include "showcase.h"
 
 #include "platform/pc/console.h"
 #include "platform/pc/keyboard.h"

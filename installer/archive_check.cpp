@@ -3,6 +3,7 @@
 #include "installer/run_services.h"
 #include "installer/shell_report.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_off_drive.h"
 
 #include <cctype>
 #include <optional>
@@ -61,12 +62,23 @@ void take_listed_line(const char *line, void *context) {
     }
 }
 
-// Why the member may not be unpacked into `directory`; empty when it may.
-std::string refusal_of(const listed_member &member, const std::string &directory) {
+// The first member that would be written through a link off the drive, or -1: the
+// destination's existing directories are walked once for all the members.
+long first_member_off_drive(const listing &listed, const char *directory) {
+    std::vector<const char *> names;
+    names.reserve(listed.members.size());
+    for (const listed_member &member : listed.members) {
+        names.push_back(member.name.c_str());
+    }
+    return dos_first_leading_off_drive(directory, names.data(), names.size());
+}
+
+// Why the member may not be unpacked; empty when it may.
+std::string refusal_of(const listed_member &member, bool off_drive) {
     if (member.link) {
         return "its member \"" + member.name + "\" is a link, which no DOS archive holds";
     }
-    if (dos_leads_off_drive((directory + "\\" + member.name).c_str())) {
+    if (off_drive) {
         return "its member \"" + member.name +
                "\" would be written through a link that leads off the drive";
     }
@@ -93,8 +105,10 @@ extern "C" int16_t check_archive(const char *archive, const char *directory) {
     // damaged, unzip cannot unpack either; its own run then fails and says why.
     listing listed;
     run_services.command_lines(command.c_str(), take_listed_line, &listed);
-    for (const listed_member &member : listed.members) {
-        if (const std::string why = refusal_of(member, directory); !why.empty()) {
+    const long off_drive = first_member_off_drive(listed, directory);
+    for (size_t i = 0; i < listed.members.size(); ++i) {
+        const std::string why = refusal_of(listed.members[i], static_cast<long>(i) == off_drive);
+        if (!why.empty()) {
             note_refused_line(archive, why.c_str());
             return 1;
         }

@@ -1,7 +1,8 @@
 /* What keeps unzip on the drives: each archive is listed with "unzip -Z" before it is
  * unpacked, and one that holds a link, or a member that would be written through a link
  * off the drive, is refused before anything is written. DOS archives hold no links, so
- * refusing them loses nothing. */
+ * refusing them loses nothing. The check costs one listing of the archive and one walk of
+ * the destination's existing directories, however many members the archive holds. */
 #ifndef INSTALLER_ARCHIVE_CHECK_H
 #define INSTALLER_ARCHIVE_CHECK_H
 

@@ -62,10 +62,11 @@ void release_installer_buffers() {
 }
 
 // The letter typed at the prompt, upper-cased; standard input that ends before a letter
-// counts as an invalid drive.
+// counts as an invalid drive, and the shell hears why.
 bool ask_drive(char (&drive_letter)[2]) {
     con_printf("Enter Destination drive: ");
     if (kb_scan_char(&drive_letter[0]) != 1) {
+        dos_say_at_exit("Standard input ended before a drive letter was typed.");
         return false;
     }
     drive_letter[1] = '\0';

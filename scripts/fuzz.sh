@@ -14,6 +14,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 
+if (($# > 1)) || [[ $# == 1 && $1 != --coverage ]]; then
+  echo "usage: $0 [--coverage]" >&2
+  echo "  --coverage  instead of a run, the code the inputs reach" >&2
+  echo "  FUZZ_SECONDS sets each target's seconds, JOBS the targets at once" >&2
+  exit 2
+fi
+
 seconds=${FUZZ_SECONDS:-25}
 if ((seconds > 60)); then
   seconds=60
@@ -35,6 +42,7 @@ declare -A options=(
   [fuzz_view_file]="-max_len=4096"
   [fuzz_settings]="-max_len=256"
   [fuzz_sound_setting]="-max_len=128"
+  [fuzz_quoted_text]="-max_len=256"
 )
 declare -A reaches=(
   [fuzz_runs]="installer/install_script.cpp installer/unpack_run.cpp installer/deinstall_run.cpp"
@@ -46,9 +54,10 @@ declare -A reaches=(
   [fuzz_view_file]="utilities/text_viewer.cpp"
   [fuzz_settings]="platform/pc/settings.cpp platform/pc/printer.cpp platform/dos/dos_drives.cpp"
   [fuzz_sound_setting]="platform/pc/speaker.cpp"
+  [fuzz_quoted_text]="platform/pc/quoted_text.cpp"
 )
 targets=(fuzz_runs fuzz_key_decoder fuzz_edit_field fuzz_edit_line fuzz_music_file
-  fuzz_page_file fuzz_view_file fuzz_settings fuzz_sound_setting)
+  fuzz_page_file fuzz_view_file fuzz_settings fuzz_sound_setting fuzz_quoted_text)
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is needed (Debian package clang)" >&2

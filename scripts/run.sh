@@ -19,7 +19,8 @@ for argument in "$@"; do
   case $argument in
     --fresh) fresh=1 ;;
     *)
-      echo "usage: $0 [--fresh]   (--fresh: a new scratch drive, the old one deleted)" >&2
+      echo "usage: $0 [--fresh]" >&2
+      echo "  --fresh  a new scratch drive, the old one deleted" >&2
       exit 2
       ;;
   esac

@@ -29,6 +29,7 @@ test_needs=(
   "sox sox --version"
   "pkgconf pkg-config --version"
   "dpkg-dev dpkg-shlibdeps --version"
+  "lintian lintian --version"
   "console-data test -e /usr/share/consolefonts/default8x16.psf.gz"
   "groff-base groff --version"
   "libncurses-dev compiles ncursesw/curses.h"
@@ -111,9 +112,11 @@ if [[ $(id -u) -ne 0 ]]; then
   exit 1
 fi
 
+# apt-get's own progress shows, since the test tools take minutes on a fresh machine.
+echo "setup.sh: installing with apt-get: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null </dev/null
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 mapfile -t missing < <(unmet)
 if ((${#missing[@]} != 0)); then
   echo "Installed, but still not working: ${missing[*]}" >&2

@@ -8,6 +8,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/jobs.sh
 
+if (($# != 0)); then
+  echo "usage: $0" >&2
+  echo "  Takes no arguments. JOBS sets the parallel jobs, FUZZ_SECONDS the seconds" >&2
+  echo "  of each fuzz target." >&2
+  exit 2
+fi
+
 summary=()
 failed=0
 log=$(mktemp)
@@ -31,16 +38,21 @@ not_run() {
   failed=1
 }
 
-# The suite of one build tree, with CTest's counts.
+# The suite of one build tree, with CTest's counts: the tests that passed, failed and were
+# skipped (CTest counts a skipped test among those that did not fail).
 run_suite() {
-  local name=$1 tree=$2 status=0 counts
+  local name=$1 tree=$2 status=0 counts skipped failures total passed
   (cd "$tree" && ctest --output-on-failure --no-tests=error -j "$jobs") 2>&1 | tee "$log" ||
     status=$?
   counts=$(grep -oE '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  skipped=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+  failures=${counts%% *} total=${counts##* }
   if ((status == 0)); then
-    pass "$name" "${counts##* } passed"
+    passed="$((total - skipped)) passed"
+    ((skipped == 0)) || passed+=", $skipped skipped"
+    pass "$name" "$passed"
   elif [[ -n $counts ]]; then
-    fail "$name" "${counts%% *} of ${counts##* } failed"
+    fail "$name" "$failures of $total failed"
   else
     fail "$name" "no tests ran"
   fi

@@ -7,7 +7,8 @@
 // A link that a racing process puts on the way makes the open fail instead of being
 // followed. A last name that is a link DOS may follow (one that stays on the drive) is
 // opened by the real path of what it names, under the same rule. Where the kernel has no
-// openat2, the same walk is done directory by directory with O_NOFOLLOW.
+// openat2, the same walk is done directory by directory with O_NOFOLLOW. Each drive's root
+// is opened once, as the descriptor the opens start at.
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_testing.h"
 
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -43,9 +45,41 @@ std::optional<std::string> relative_to_root(int drive, const std::string &path) 
     return path.substr(root == "/" ? 1 : root.size() + 1);
 }
 
+// The drives' roots, each opened once when the drives are mapped (again for a drive
+// mapped later), so that an open beneath one costs no open of the root itself.
+struct root_descriptor {
+    std::string root;
+    int fd = -1;
+};
+std::array<root_descriptor, 26> root_descriptors;
+
+void hold_root(root_descriptor &held, const std::string &root) {
+    if (held.fd >= 0) {
+        ::close(held.fd);
+    }
+    held.root = root;
+    held.fd = root.empty() ? -1 : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 int open_root(int drive) {
+    if (drive < 0 || drive >= static_cast<int>(root_descriptors.size())) {
+        errno = ENOENT;
+        return -1;
+    }
+    root_descriptor &held = root_descriptors[static_cast<size_t>(drive)];
     const std::string root = drive_root(static_cast<char>('A' + drive));
-    return ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (held.fd < 0 || held.root != root) {
+        hold_root(held, root);
+    }
+    return held.fd;
+}
+
+int openat2_beneath(int root, const std::string &relative, int flags, mode_t mode) {
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = no_way_out;
+    return static_cast<int>(::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how));
 }
 
 // The walk without openat2: each directory opened from the one before, none a link.
@@ -90,28 +124,33 @@ int open_beneath(int drive, const std::string &path, int flags, mode_t mode) {
     if (root < 0) {
         return -1;
     }
-    open_how how{};
-    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
-    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
-    how.resolve = no_way_out;
-    int fd =
-        kernel_lacks_openat2
-            ? -1
-            : static_cast<int>(::syscall(SYS_openat2, root, relative->c_str(), &how, sizeof how));
+    const int fd = kernel_lacks_openat2 ? -1 : openat2_beneath(root, *relative, flags, mode);
     // A kernel without openat2 says ENOSYS; a container's system-call filter may say EPERM
     // instead. The walk then does the same, and gives a true EPERM (an immutable file) again.
     if (kernel_lacks_openat2 || (fd < 0 && (errno == ENOSYS || errno == EPERM))) {
-        fd = walk_without_links(root, *relative, flags, mode);
+        return walk_without_links(root, *relative, flags, mode);
     }
-    const int error = errno;
-    ::close(root);
-    errno = error;
     return fd;
+}
+
+int open_by_kernel(int drive, const std::string &relative, int flags) {
+    const int root = kernel_lacks_openat2 ? -1 : open_root(drive);
+    if (root < 0) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return openat2_beneath(root, relative, flags, 0);
+}
+
+void hold_drive_roots(const std::array<std::string, 26> &roots) {
+    for (size_t drive = 0; drive < roots.size(); ++drive) {
+        hold_root(root_descriptors[drive], roots[drive]);
+    }
 }
 
 int open_resolved(const host_path &file, int flags, mode_t mode) {
     struct stat info {};
-    if (::lstat(file.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (!file.real && ::lstat(file.path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         return open_beneath(file.drive, real_path(file.path), flags, mode);
     }
     return open_beneath(file.drive, file.path, flags, mode);
@@ -129,6 +168,12 @@ namespace platform::testing {
 
 void walk_without_openat2(bool walk) {
     dos::kernel_lacks_openat2 = walk;
+}
+
+void reopen_drive_roots() {
+    for (dos::root_descriptor &held : dos::root_descriptors) {
+        dos::hold_root(held, held.root);
+    }
 }
 
 } // namespace platform::testing

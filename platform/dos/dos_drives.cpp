@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 #include "platform/dos/dos_name_index.h"
+#include "platform/dos/dos_off_drive.h"
 #include "platform/pc/printer_device.h"
 #include "platform/pc/settings.h"
 
@@ -23,8 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::dos {
@@ -100,7 +104,12 @@ std::string parse_map(std::string_view text, drive_map &map) {
             return "\"" + entry + "\": " + directory + " is no directory";
         }
         const int letter = std::toupper(static_cast<unsigned char>(entry[0]));
-        map.drives[static_cast<size_t>(letter - 'A')].root = *root;
+        std::string &mapped = map.drives[static_cast<size_t>(letter - 'A')].root;
+        if (!mapped.empty()) {
+            return "\"" + entry + "\": drive " + static_cast<char>(letter) +
+                   ": is mapped twice (to " + mapped + " before)";
+        }
+        mapped = *root;
     }
     return {};
 }
@@ -211,6 +220,14 @@ drive_state state_from_environment() {
     return state;
 }
 
+std::array<std::string, drive_count> roots_of(const drive_map &map) {
+    std::array<std::string, drive_count> roots;
+    for (size_t d = 0; d < roots.size(); ++d) {
+        roots[d] = map.drives[d].root;
+    }
+    return roots;
+}
+
 // The drives are mapped when the program first needs them (see settings_check.h), so that
 // a program started outside every drive says so and ends before it touches a file. The
 // printers' setting is checked then too, before the first file is made.
@@ -219,6 +236,7 @@ drive_state &state() {
         drive_state mapped = state_from_environment();
         end_if_unable_to_start(mapped.start_error);
         check_printer_setting();
+        hold_drive_roots(roots_of(mapped.map));
         return mapped;
     }();
     return instance;
@@ -356,6 +374,95 @@ bool leads_off_drive(std::string_view dos_path) {
     return false;
 }
 
+// The walk of `leads_off_drive` for many paths of one drive: each host directory reached
+// is listed once, each link's target looked up once, and every path then walked in memory.
+class shared_walk {
+  public:
+    explicit shared_walk(std::string root) : root_(std::move(root)) {}
+
+    bool leads_off(const parsed_path &parsed) {
+        std::string path = root_;
+        for (const std::string &component : parsed.components) {
+            const entry *found = find(path, component);
+            if (!found) {
+                return false; // the rest is made new, inside the directory reached so far
+            }
+            path = joined(path, found->name);
+            if (found->link) {
+                const std::optional<std::string> &target = target_of(path);
+                if (!target || (*target != root_ && !lies_inside(root_, *target))) {
+                    return true;
+                }
+                path = *target;
+            }
+        }
+        return false;
+    }
+
+  private:
+    struct entry {
+        std::string name;
+        bool link = false;
+    };
+    // A directory's names as they are, and by their upper case the first in byte order.
+    struct listing {
+        std::unordered_map<std::string, entry> exact;
+        std::unordered_map<std::string, entry> folded;
+    };
+
+    // The name as it is spelt first, then without regard to case, as `match_in_directory`.
+    const entry *find(const std::string &directory, const std::string &name) {
+        const listing &names = listing_of(directory);
+        if (const auto exact = names.exact.find(name); exact != names.exact.end()) {
+            return &exact->second;
+        }
+        const auto folded = names.folded.find(upper_case(name));
+        return folded != names.folded.end() ? &folded->second : nullptr;
+    }
+
+    const listing &listing_of(const std::string &directory) {
+        const auto [place, made] = listings_.try_emplace(directory);
+        if (made) {
+            read_listing(directory, place->second);
+        }
+        return place->second;
+    }
+
+    static void read_listing(const std::string &directory, listing &names) {
+        DIR *opened = ::opendir(directory.c_str());
+        if (!opened) {
+            return;
+        }
+        while (const dirent *found = ::readdir(opened)) {
+            const std::string name = found->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const bool link = found->d_type == DT_LNK ||
+                              (found->d_type == DT_UNKNOWN && is_link(joined(directory, name)));
+            const entry taken{name, link};
+            names.exact.emplace(name, taken);
+            const auto [held, made] = names.folded.try_emplace(upper_case(name), taken);
+            if (!made && name < held->second.name) {
+                held->second = taken;
+            }
+        }
+        ::closedir(opened);
+    }
+
+    const std::optional<std::string> &target_of(const std::string &link) {
+        const auto [place, made] = targets_.try_emplace(link);
+        if (made) {
+            place->second = canonical(link);
+        }
+        return place->second;
+    }
+
+    std::string root_;
+    std::unordered_map<std::string, listing> listings_;
+    std::unordered_map<std::string, std::optional<std::string>> targets_;
+};
+
 } // namespace
 
 std::string upper_case(std::string_view text) {
@@ -376,6 +483,68 @@ std::string match_in_directory(const std::string &directory, std::string_view na
     return first_name_without_case(directory, name);
 }
 
+namespace {
+
+std::string relative_path(const std::vector<std::string> &components, size_t count) {
+    std::string relative;
+    for (size_t i = 0; i < count; ++i) {
+        relative += (i > 0 ? "/" : "") + components[i];
+    }
+    return relative.empty() ? std::string(".") : relative;
+}
+
+// Whether the name in the directory open on `directory` is a link, or cannot be looked at.
+bool link_or_unknown(int directory, const std::string &name) {
+    struct stat info {};
+    return ::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+           S_ISLNK(info.st_mode);
+}
+
+// The path resolved by the kernel beneath the drive's root, links refused, with its names
+// as they are spelt: the whole path when it exists so; else its directory, in which the
+// last name is looked up without regard to case. Nothing where only the walk can tell
+// (a link on the way, a directory spelt in another case, no openat2), which then decides.
+std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std::string &root,
+                                            bool create_parents) {
+    const std::vector<std::string> &components = parsed.components;
+    if (components.empty()) {
+        return std::nullopt;
+    }
+    const std::string whole = relative_path(components, components.size());
+    const int found = open_by_kernel(parsed.drive, whole, O_PATH);
+    if (found >= 0) {
+        ::close(found);
+        return host_path{0, joined(root, whole), true, false, parsed.drive, true};
+    }
+    if (errno != ENOENT) {
+        return std::nullopt;
+    }
+    const std::string parent = relative_path(components, components.size() - 1);
+    const int directory = open_by_kernel(parsed.drive, parent, O_PATH | O_DIRECTORY);
+    if (directory < 0) {
+        return std::nullopt;
+    }
+    const std::string directory_path = parent == "." ? root : joined(root, parent);
+    const std::string &last = components.back();
+    const std::string name = first_name_without_case(directory_path, last);
+    const bool followable = name.empty() || !link_or_unknown(directory, name);
+    ::close(directory);
+    if (!followable) {
+        return std::nullopt;
+    }
+    if (name.empty() && create_parents && !valid_new_name(last)) {
+        return unresolved(DOS_PATH_NOT_FOUND);
+    }
+    return host_path{0,
+                     joined(directory_path, name.empty() ? upper_case(last) : name),
+                     !name.empty(),
+                     false,
+                     parsed.drive,
+                     true};
+}
+
+} // namespace
+
 host_path resolve(std::string_view dos_path, bool create_parents) {
     if (has_control_byte(dos_path)) {
         return unresolved(DOS_PATH_NOT_FOUND);
@@ -384,6 +553,9 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
     const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
     if (root.empty()) {
         return unresolved(DOS_INVALID_DRIVE);
+    }
+    if (std::optional<host_path> resolved = resolved_by_kernel(parsed, root, create_parents)) {
+        return *resolved;
     }
     std::string path = root;
     bool exists = true;
@@ -498,6 +670,7 @@ bool map_drives(std::string_view map) {
                         : dos::drive_c;
     dos::state().map = fresh;
     dos::state().injected_space = {};
+    dos::hold_drive_roots(dos::roots_of(fresh));
     dos::publish(fresh);
     return true;
 }
@@ -560,6 +733,24 @@ int dos_current_directory(char *buffer, int size) {
 
 int dos_leads_off_drive(const char *dos_path) {
     return dos_path && platform::dos::leads_off_drive(dos_path) ? 1 : 0;
+}
+
+long dos_first_leading_off_drive(const char *directory, const char *const *paths, size_t count) {
+    using namespace platform::dos;
+    if (!directory || !paths) {
+        return -1;
+    }
+    const std::string root = drive_root(static_cast<char>('A' + parse(directory).drive));
+    if (root.empty()) {
+        return -1;
+    }
+    shared_walk walk(root);
+    for (size_t i = 0; i < count; ++i) {
+        if (paths[i] && walk.leads_off(parse(std::string(directory) + "\\" + paths[i]))) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
 }
 
 int dos_free_space(int drive, struct dos_disk_space *space) {

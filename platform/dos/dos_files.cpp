@@ -138,14 +138,11 @@ int open_host(dos_call kind, const host_path &file, int flags) {
         }
         replace_link(file);
     }
-    if ((flags & O_ACCMODE) != O_RDONLY) {
-        if (const int refusal = refusal_to_write(file.path)) {
-            fail(refusal);
-            return -1;
-        }
-    }
+    // One look at what the name holds now (a link replaced above holds nothing).
     struct stat info {};
-    if (file.exists && ::stat(file.path.c_str(), &info) == 0 && no_file(info)) {
+    const bool known = file.exists && ::stat(file.path.c_str(), &info) == 0;
+    const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (known && (no_file(info) || (writing && read_only(info)))) {
         fail(DOS_ACCESS_DENIED);
         return -1;
     }
@@ -162,7 +159,7 @@ int open_host(dos_call kind, const host_path &file, int flags) {
         fail(DOS_ACCESS_DENIED);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, flags & O_APPEND); // the status flags asked for, blocking again
     return fd;
 }
 
@@ -612,13 +609,17 @@ int dos_delete_inside(const char *path, const char *directory) {
     if (file.error != 0 || place.error != 0) {
         return fail(file.error != 0 ? file.error : place.error);
     }
-    const std::string real_place = place.exists ? real_path(place.path) : std::string();
+    // A path the kernel resolved without meeting a link is its real path already.
+    const auto real = [](const host_path &resolved) {
+        return resolved.real ? resolved.path : real_path(resolved.path);
+    };
+    const std::string real_place = place.exists ? real(place) : std::string();
     if (real_place.empty()) {
         return fail(DOS_PATH_NOT_FOUND);
     }
     // The entry itself and, for a link, the file it names.
     if (file.exists &&
-        (!lies_inside(real_place, file.path) || !lies_inside(real_place, real_path(file.path)))) {
+        (!lies_inside(real_place, file.path) || !lies_inside(real_place, real(file)))) {
         return fail(DOS_FILE_NOT_FOUND);
     }
     return delete_host(file);
@@ -656,19 +657,23 @@ int dos_set_attributes(const char *path, int attributes) {
     if (file.error != 0) {
         return fail(file.error);
     }
-    struct stat info {};
-    if (!file.exists || ::stat(file.path.c_str(), &info) != 0) {
+    if (!file.exists) {
         return fail(DOS_FILE_NOT_FOUND);
     }
-    constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
-    const mode_t mode = (attributes & DOS_ATTR_READ_ONLY) != 0 ? info.st_mode & ~write_bits
-                                                               : info.st_mode | S_IWUSR;
     // Through a descriptor opened beneath the drive's root, so that a link put on the way
     // meanwhile changes nothing elsewhere; its /proc name reaches exactly that file.
     const int fd = platform::dos::open_resolved(file, O_PATH);
     if (fd < 0) {
         return fail_host(dos_call::stat, errno);
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return fail(DOS_FILE_NOT_FOUND);
+    }
+    constexpr mode_t write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+    const mode_t mode = (attributes & DOS_ATTR_READ_ONLY) != 0 ? info.st_mode & ~write_bits
+                                                               : info.st_mode | S_IWUSR;
     const std::string opened = "/proc/self/fd/" + std::to_string(fd);
     const int changed = ::chmod(opened.c_str(), mode & 07777);
     const int error = errno;

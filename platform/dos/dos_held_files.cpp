@@ -8,8 +8,8 @@
 // one made read-only: it fails as opening the name for update would. Another file: that one is
 // opened by the name, as a fresh open would, and held from then on. A file cut short
 // meanwhile reads short, as it would through an open of its name.
-#include "platform/dos/dos.h"
 #include "platform/dos/dos_held_files.h"
+#include "platform/dos/dos.h"
 #include "platform/dos/dos_host.h"
 
 #include <sys/stat.h>

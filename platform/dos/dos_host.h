@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,7 @@ struct host_path {
     bool exists = false;  // whether the last component exists for DOS
     bool foreign = false; // the last name is taken on the host by a link DOS cannot follow
     int drive = -1;       // the drive, 0 for A:
+    bool real = false;    // the kernel found no link on the way: `path` is its real path
 };
 
 // Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
@@ -52,6 +54,13 @@ host_path resolve(const char *dos_path, bool create_parents = false);
 // drive's root: a link anywhere on the way, one a racing process put there too, fails the
 // open (ELOOP or EXDEV) instead of leading it anywhere. The descriptor, or -1 and errno.
 int open_beneath(int drive, const std::string &path, int flags, mode_t mode = 0);
+// Opens `relative` (below the drive's root, no "..") beneath the root by the kernel alone,
+// every link on the way refused (ELOOP); -1 with ENOSYS where the kernel has no openat2
+// (or as a test pretends), EPERM where a system-call filter refuses it.
+int open_by_kernel(int drive, const std::string &relative, int flags);
+// Opens the roots of the drives (by drive number, empty for none) once, as descriptors the
+// opens beneath them start at; a drive mapped later has its root opened when first used.
+void hold_drive_roots(const std::array<std::string, 26> &roots);
 // Opens a resolved file beneath its drive's root: when its last name is a link that stays
 // on the drive, the file the link names, by its real path.
 int open_resolved(const host_path &file, int flags, mode_t mode = 0);

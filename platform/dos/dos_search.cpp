@@ -101,10 +101,15 @@ uint8_t attributes_of(std::string_view host_name, const struct stat &info) {
     return attributes;
 }
 
-// A directory entry that is a link counts only when what it names lies on the drive.
-bool stays_on_drive(uint8_t drive, const std::string &path) {
+// A directory entry that is a link counts only when what it names lies on the drive. The
+// entry is looked at through the descriptor of its directory.
+bool stays_on_drive(uint8_t drive, int directory, const dirent &entry, const std::string &path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+        return true;
+    }
+    if (::fstatat(directory, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode)) {
         return true;
     }
     const std::string root = platform::dos::drive_root(static_cast<char>('A' + drive));
@@ -144,7 +149,7 @@ int find_after(dos_find *record, const std::string &after) {
         }
         struct stat info {};
         const std::string path = directory + "/" + std::string(host);
-        if (!stays_on_drive(record->search_drive, path) ||
+        if (!stays_on_drive(record->search_drive, ::dirfd(listing), *entry, path) ||
             ::fstatat(::dirfd(listing), entry->d_name, &info, 0) != 0) {
             continue;
         }

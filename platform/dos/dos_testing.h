@@ -41,6 +41,11 @@ void clear_faults();
 // (true), or use openat2 again (false).
 void walk_without_openat2(bool walk);
 
+// Opens the drives' roots afresh: a descriptor opened before belongs to the mount namespace
+// and the file system it was opened in, and a test that enters another namespace, or mounts
+// a file system on a drive's root, needs those of the new one.
+void reopen_drive_roots();
+
 // `dos_commands_confined` answers as on a kernel without Landlock (true), or truly again.
 void pretend_no_landlock(bool pretend);
 

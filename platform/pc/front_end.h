@@ -2,8 +2,9 @@
 // the active front end before every wait, so that what the user sees is always video
 // memory as it stands when the program starts to wait.
 //
-// Exactly one front end is linked into a program: the terminal front end into the
-// programs, the headless one into the tests. Each defines `active_front_end`.
+// The tests link the headless front end, which defines `active_front_end`. The programs
+// link the terminal and the window front ends, and the setting TEXTWIN_SCREEN chooses
+// between them when the program first needs one (window/screen_choice.cpp).
 #ifndef PLATFORM_PC_FRONT_END_H
 #define PLATFORM_PC_FRONT_END_H
 
@@ -64,6 +65,12 @@ class front_end {
 };
 
 front_end &active_front_end();
+
+// The programs' two front ends, each made the first time it is asked for. The window's
+// ends the program with status 1 and a line that names what is missing where no window
+// can open (no display, no SDL, no console font).
+front_end &terminal_screen();
+front_end &window_screen();
 
 } // namespace platform
 

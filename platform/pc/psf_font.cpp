@@ -1,6 +1,7 @@
 #include "platform/pc/psf_font.h"
 
 #include "platform/pc/code_page_437.h"
+#include "platform/pc/host_library.h"
 
 #include <zlib.h>
 
@@ -38,6 +39,19 @@ constexpr uint8_t psf2_sequences = 0xFE;
 // No console font comes near this: a file that inflates beyond it is no font.
 constexpr size_t largest_font = 4 << 20;
 
+// zlib is loaded the first time a compressed font is read (pc/host_library.h), so that the
+// archives and the programs link nothing more than they did.
+#define ZLIB_CALLS(CALL) CALL(inflateInit2_) CALL(inflate) CALL(inflateEnd)
+struct zlib_calls {
+    ZLIB_CALLS(HOST_LIBRARY_POINTER)
+};
+
+const zlib_calls *zlib() {
+    return load_host_library<zlib_calls>(
+        {"libz.so.1", "zlib1g", "gzip-compressed fonts are read as they are"},
+        [](auto &calls, auto resolve) { ZLIB_CALLS(HOST_LIBRARY_RESOLVE) });
+}
+
 bool starts_with(std::span<const uint8_t> bytes, std::span<const uint8_t> magic) {
     return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
@@ -52,9 +66,11 @@ uint32_t little_endian_32(std::span<const uint8_t> bytes, size_t offset) {
 // before the damage.
 std::vector<uint8_t> gunzip(std::span<const uint8_t> file) {
     std::vector<uint8_t> out;
+    const zlib_calls *z = zlib();
     z_stream stream{};
     constexpr int gzip_window = 16 + MAX_WBITS;
-    if (inflateInit2(&stream, gzip_window) != Z_OK) {
+    if (!z || z->inflateInit2_(&stream, gzip_window, ZLIB_VERSION,
+                               static_cast<int>(sizeof stream)) != Z_OK) {
         return out;
     }
     stream.next_in = const_cast<Bytef *>(file.data());
@@ -64,10 +80,10 @@ std::vector<uint8_t> gunzip(std::span<const uint8_t> file) {
     while (status == Z_OK && out.size() <= largest_font) {
         stream.next_out = chunk.data();
         stream.avail_out = chunk.size();
-        status = inflate(&stream, Z_NO_FLUSH);
+        status = z->inflate(&stream, Z_NO_FLUSH);
         out.insert(out.end(), chunk.begin(), chunk.end() - stream.avail_out);
     }
-    inflateEnd(&stream);
+    z->inflateEnd(&stream);
     return out;
 }
 

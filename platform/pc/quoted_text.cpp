@@ -1,29 +1,59 @@
 #include "platform/pc/quoted_text.h"
 
+#include <array>
 #include <cstdint>
 
 namespace platform {
 
 namespace {
 
-// The length of the UTF-8 sequence at `at` that encodes a character other than a C1
-// control; 0 when the bytes there are no such sequence.
+// The well-formed UTF-8 sequences, by their lead byte: their length and the range their
+// second byte must lie in (the later bytes lie in 0x80 to 0xBF). The narrow ranges keep out
+// overlong forms, surrogates and code points past U+10FFFF, in whose place a terminal that
+// reads byte by byte could take a continuation byte such as 0x9B for a C1 control.
+struct utf8_lead {
+    uint8_t first;
+    uint8_t last;
+    size_t length;
+    uint8_t second_low;
+    uint8_t second_high;
+};
+constexpr std::array<utf8_lead, 8> utf8_leads{{
+    {0xc2, 0xdf, 2, 0x80, 0xbf},
+    {0xe0, 0xe0, 3, 0xa0, 0xbf},
+    {0xe1, 0xec, 3, 0x80, 0xbf},
+    {0xed, 0xed, 3, 0x80, 0x9f},
+    {0xee, 0xef, 3, 0x80, 0xbf},
+    {0xf0, 0xf0, 4, 0x90, 0xbf},
+    {0xf1, 0xf3, 4, 0x80, 0xbf},
+    {0xf4, 0xf4, 4, 0x80, 0x8f},
+}};
+
+bool in(uint8_t byte, uint8_t low, uint8_t high) {
+    return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence at `at` that encodes a character other than
+// a C1 control; 0 when the bytes there are no such sequence.
 size_t printable_sequence(std::string_view text, size_t at) {
     const auto lead = static_cast<uint8_t>(text[at]);
-    const size_t length = lead >= 0xf0 && lead <= 0xf4   ? 4
-                          : lead >= 0xe0                 ? 3
-                          : lead >= 0xc2 && lead <= 0xdf ? 2
-                                                         : 0;
-    if (length == 0 || at + length > text.size()) {
-        return 0;
-    }
-    for (size_t i = 1; i < length; ++i) {
-        if ((static_cast<uint8_t>(text[at + i]) & 0xc0) != 0x80) {
+    for (const utf8_lead &form : utf8_leads) {
+        if (!in(lead, form.first, form.last)) {
+            continue;
+        }
+        if (at + form.length > text.size() ||
+            !in(static_cast<uint8_t>(text[at + 1]), form.second_low, form.second_high)) {
             return 0;
         }
+        for (size_t i = 2; i < form.length; ++i) {
+            if (!in(static_cast<uint8_t>(text[at + i]), 0x80, 0xbf)) {
+                return 0;
+            }
+        }
+        const bool c1_control = lead == 0xc2 && static_cast<uint8_t>(text[at + 1]) < 0xa0;
+        return c1_control ? 0 : form.length;
     }
-    const bool c1_control = lead == 0xc2 && static_cast<uint8_t>(text[at + 1]) < 0xa0;
-    return c1_control ? 0 : length;
+    return 0;
 }
 
 // How many bytes at `at` make one control: a C1 control in UTF-8 takes two; 0 for none.

@@ -23,6 +23,7 @@
 #include "platform/pc/console_font.h"
 #include "platform/pc/device_faults.h"
 #include "platform/pc/power_on.h"
+#include "platform/pc/quoted_text.h"
 #include "platform/pc/program_clock.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/video.h"
@@ -163,9 +164,11 @@ unsigned virtual_console_number(int tty) {
 
 const char needs_a_terminal[] = "The program needs a terminal to show its screen and read keys.";
 
-// The screen is drawn in UTF-8. The locale tells the terminal's character set; where none
-// is set at all, nothing tells it, and UTF-8 is taken, as terminals have it today. A
-// locale that is named but not installed counts by its name.
+// The screen is drawn in UTF-8. The locale tells the terminal's character set, LC_ALL before
+// LC_CTYPE before LANG, an empty one counting as unset; where none is set at all, nothing
+// tells it, and UTF-8 is taken, as terminals have it today. A locale that is named but not
+// installed counts by its name ("UTF-8" as ssh passes it on from some systems). The
+// refusal quotes the name, which anyone who starts the program may have set.
 std::optional<std::string> locale_refusal() {
     const char *name = nullptr;
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -194,7 +197,7 @@ std::optional<std::string> locale_refusal() {
     if (charset == "UTF-8") {
         return std::nullopt;
     }
-    return "The locale \"" + std::string(name) + "\"" +
+    return "The locale \"" + quoted_for_terminal(name) + "\"" +
            (charset.empty() ? std::string() : " (character set " + charset + ")") +
            " is not UTF-8, and the program draws its screen in UTF-8: set LANG=C.UTF-8 (or "
            "another UTF-8 locale) and start it again.";
@@ -769,13 +772,8 @@ class terminal_front_end final : public front_end {
 
 } // namespace
 
-front_end &active_front_end() {
+front_end &terminal_screen() {
     return terminal_front_end::instance();
 }
 
 } // namespace platform
-
-// Nothing of a program calls into the terminal front end: the link options of its archive
-// name this plain C symbol, so that the linker takes this file, and with it the
-// definition of `active_front_end` above, all the same.
-extern "C" const char textwin_terminal_front_end = 1;

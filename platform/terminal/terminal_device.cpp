@@ -23,11 +23,17 @@ int tty_fd = -1;
 struct termios original_modes;
 struct termios raw_modes;
 // Whether the program wants raw mode (it is not handed over to a child), and whether the
-// terminal is in it now (it is not while the program is stopped).
+// terminal is in it now (it is not while the program is stopped). While a child has the
+// terminal (`lent`), it is in the modes the program found, on the program's screen: a stop
+// and the end still give the user's screen back.
 volatile sig_atomic_t raw_wanted = 0;
 volatile sig_atomic_t raw_now = 0;
+volatile sig_atomic_t lent = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
+// How many times the program was continued, so that a stop knows whether a continue
+// overtook it.
+volatile sig_atomic_t continues = 0;
 std::array<int, 2> event_pipe{-1, -1};
 
 // What the terminal understands of the modes set here: the alternate screen's strings from
@@ -119,7 +125,7 @@ void apply_raw() {
 enum class restore_for { a_child, a_stop, the_end };
 
 void apply_restore(restore_for why) {
-    if (!raw_now) {
+    if (!raw_now && !(lent && why != restore_for::a_child)) {
         return;
     }
     const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
@@ -156,33 +162,49 @@ void die_by(int signal) {
     ::raise(signal);
 }
 
+// The command that runs ends first, so that nothing it writes comes after the user's
+// screen is back, and so that the terminal is the program's again for the restore.
 void on_terminating_signal(int signal) {
     const int saved_errno = errno;
-    apply_restore(restore_for::the_end);
     run_abort_cleanup();
+    apply_restore(restore_for::the_end);
+    lent = 0;
     silence_speaker_on_abort();
     die_by(signal);
     errno = saved_errno; // only reached for a signal whose default is to go on
 }
 
+// A continue that comes while the terminal is being restored (kill -CONT before the stop)
+// has already put the program's screen back: the stop is over before it began.
 void on_stop(int) {
     const int saved_errno = errno;
+    const sig_atomic_t continues_before = continues;
     apply_restore(restore_for::a_stop);
     silence_speaker_on_abort();
-    die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
+    if (continues == continues_before) {
+        die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
+    }
     set_handler(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
 
+// A child that has the terminal goes on on the program's screen, in the modes a child
+// gets.
 void on_continue(int) {
     const int saved_errno = errno;
-    if (raw_wanted) {
+    if ((raw_wanted || lent) && !raw_now) {
         if (static_cast<ending>(current_ending) == ending::leave_alternate_screen) {
             write_text(text_of(enter_alternate_text));
         }
-        apply_raw();
+        if (raw_wanted) {
+            apply_raw();
+        } else {
+            const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
+            write_all(tty_fd, text.modes.data(), text.modes_length);
+        }
     }
     continued = 1;
+    continues = continues + 1;
     wake();
     errno = saved_errno;
 }
@@ -334,6 +356,7 @@ int open() {
 
 void enter_raw_mode() {
     const handlers_held held;
+    lent = 0;
     raw_wanted = 1;
     apply_raw();
 }
@@ -342,12 +365,14 @@ void leave_raw_mode() {
     const handlers_held held;
     raw_wanted = 0;
     apply_restore(restore_for::a_child);
+    lent = 1;
 }
 
 void leave_at_end() {
     const handlers_held held;
     raw_wanted = 0;
     apply_restore(restore_for::the_end);
+    lent = 0;
 }
 
 void set_exit_cursor(int column, int row, bool fresh_line) {

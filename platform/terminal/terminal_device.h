@@ -11,7 +11,9 @@
 // a write beyond the file-size limit (ulimit -f) fails as a write and is reported as one.
 // SIGTSTP restores the terminal (the user's screen back) before the program stops; SIGCONT
 // puts it back into raw mode (on the program's screen) and reports that the screen must be
-// painted again. The handlers are installed also
+// painted again. While a child process has the terminal, a signal that ends the program
+// first ends the child (pc/abort_hook.h), then gives the user's screen back; a stop gives it
+// back too, and a continue the program's screen to the child. The handlers are installed also
 // when the program has no terminal.
 //
 // Raw mode here keeps the terminal's signal keys: Ctrl-C, Ctrl-\ and Ctrl-Z interrupt, quit

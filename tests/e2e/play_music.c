@@ -7,13 +7,13 @@
 
 static const char usage[] =
     "Usage: play_music [FILE]\n"
-    "Plays a music file of the textwin library (SAMPLE.MUS unless FILE names one) through\n"
-    "the PC speaker until its end or a key, and prints what play_music_file returned: 0\n"
-    "at the end, the key's code, or the error number.\n"
+    "Plays a music file of the textwin library (SAMPLE.MUS unless FILE names one)\n"
+    "through the PC speaker until its end or a key, and prints what play_music_file\n"
+    "returned: 0 at the end, the key's code, or the error number.\n"
     "\n"
     "Settings (environment):\n"
-    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default C: is\n"
-    "                  the directory play_music is started in\n"
+    "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
+    "                  C: is the directory play_music is started in\n"
     "  TEXTWIN_SOUND   the speaker's device\n"
     "\n"
     "Exit status: 0; 1 when a TEXTWIN_ setting cannot be read.\n"

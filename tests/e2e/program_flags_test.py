@@ -83,6 +83,8 @@ class program_flags_test(unittest.TestCase):
                         self.assertTrue(out.startswith(f"Usage: {program}"), out)
                         for part in ("TEXTWIN_DRIVES", "Exit status:", "--help", "--version"):
                             self.assertIn(part, out)
+                        self.assertEqual([line for line in out.splitlines() if len(line) > 80],
+                                         [], "every line fits an 80-column terminal")
                     self.empty_directory()
 
     def test_flags_answer_under_settings_that_cannot_be_followed(self):

@@ -6,6 +6,7 @@ that a user's scratch/ stays as it is."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -26,6 +27,20 @@ DIALOG = {
 
 
 class run_script_test(unittest.TestCase):
+    def test_every_script_answers_help_or_an_unknown_argument_with_its_usage(self):
+        for script in ("run.sh", "test.sh", "setup.sh", "fuzz.sh"):
+            for argument in ("--help", "--no-such-option"):
+                with self.subTest(script=script, argument=argument):
+                    result = subprocess.run(["bash", os.path.join("scripts", script), argument],
+                                            cwd=SOURCE, capture_output=True, text=True,
+                                            timeout=30)
+                    self.assertEqual((result.returncode, result.stdout), (2, ""),
+                                     "nothing started")
+                    self.assertTrue(result.stderr.startswith(f"usage: scripts/{script}"),
+                                    result.stderr)
+                    self.assertEqual([line for line in result.stderr.splitlines()
+                                      if len(line) > 80], [], "fits 80 columns")
+
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="run-script-")
         self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)

@@ -33,7 +33,7 @@ class host_libraries_test(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.directory, ignore_errors=True)
 
     def start(self, argv, cwd, **settings):
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
         session = TmuxSession(argv, cwd=cwd, env=env)
         session.start()
         self.addCleanup(session.kill)

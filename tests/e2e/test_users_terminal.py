@@ -127,7 +127,7 @@ class own_screen_test(scene_test):
                 self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
                 self.errors = os.path.join(self.root, "stderr.txt")
                 cwd, settings = set_up() if set_up else (self.root, {})
-                env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"), **settings)
+                env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"), **settings)
                 session, before = self.start_on_scene(argv, cwd=cwd, env=env)
                 popup = fontload_popup if argv[0] == FONTLOAD else None
                 for text, keys in steps:
@@ -180,6 +180,50 @@ class own_screen_test(scene_test):
                         self.assertEqual(after[r - 1], before[r - 1], r)
                 if not shell_says:
                     self.assertEqual(session.cursor(), (*CURSOR, True))
+                session.kill()
+
+    @available(KEY_ECHO)
+    def test_a_signal_while_a_command_runs_gives_the_users_lines_back(self):
+        """The command, a script of the drive's, writes a dot every 20 ms on the program's
+        screen and takes no notice of SIGTERM. A signal that ends the program ends the
+        command too, before the user's screen comes back: after that the terminal gets no
+        dot, only what the shell says."""
+        tick = os.path.join(self.root, "tick")
+        with open(tick, "w") as script:
+            script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do printf .; sleep 0.02; done\n")
+        os.chmod(tick, 0o755)
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+                   PATH=self.root + os.pathsep + os.environ["PATH"])
+        log = os.path.join(self.root, "output")
+        for number in (signal.SIGTERM, signal.SIGUSR1, signal.SIGALRM, signal.SIGABRT,
+                       signal.SIGSEGV, signal.SIGPIPE, signal.SIGRTMIN + 2):
+            with self.subTest(signal.strsignal(number)):
+                if os.path.exists(log):
+                    os.remove(log)
+                session, before = self.start_on_scene(
+                    ["sh", "-c", 'ulimit -c 0; exec "$0" "$@"', KEY_ECHO, "tick"], env=env,
+                    record=log)
+                session.wait_for("Ready.")
+                session.send_keys("c")
+                session.wait_for("....")
+                session.signal(number)
+                self.assertEqual(session.wait_exit(), signal_status(number))
+                self.assertEqual(session.stty_after(), session.stty_before())
+                time.sleep(0.2)  # a dot written after the end would have arrived
+                self.assertFalse(session.alternate_on())
+                after = session.cells()
+                column, row = CURSOR
+                for r in range(1, 26):  # the shell names the signal at the cursor
+                    if r < row:
+                        self.assertEqual(after[r - 1], before[r - 1], r)
+                    else:
+                        self.assertEqual(after[r - 1][:column - 1], before[r - 1][:column - 1])
+                with open(log, "rb") as output:
+                    written = output.read()
+                given_back = written.rfind(b"\x1b[?1049l")
+                self.assertGreater(given_back, 0)
+                self.assertNotIn(b".", written[given_back:])
+                self.assertEqual(self.swap_files_left(self.root), [])
                 session.kill()
 
     @available(KEY_ECHO)
@@ -247,7 +291,7 @@ class small_terminal_test(scene_test):
         request shows, neither does anything, and after the resize the main menu shows."""
         for key in ("Enter", "Escape"):
             with self.subTest(key):
-                env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"))
+                env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"))
                 session = TmuxSession([SHOWCASE], cwd=self.root, env=env, columns=80, rows=24)
                 session.start()
                 self.addCleanup(session.kill)
@@ -270,7 +314,7 @@ class no_terminal_test(unittest.TestCase):
         directory = tempfile.mkdtemp(prefix="no-terminal-")
         self.addCleanup(shutil.rmtree, directory, ignore_errors=True)
         shutil.copytree(SAMPLE, os.path.join(directory, "QUARVEL"))
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=f"C={directory}")
         result = subprocess.run([INSTALLER], cwd=os.path.join(directory, "QUARVEL"), env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True,
@@ -283,20 +327,50 @@ class no_terminal_test(unittest.TestCase):
 
 class locale_test(scene_test):
     @available(KEY_ECHO)
-    def test_a_locale_that_is_not_utf8_is_refused_before_anything_is_drawn(self):
-        log = os.path.join(self.root, "output")
-        session, before = self.start_on_scene(["env", "LANG=C", "LC_ALL=C", KEY_ECHO],
-                                              record=log)
-        self.assertEqual(session.wait_exit(), 1)
-        self.assertEqual(session.stty_after(), session.stty_before())
-        self.assertEqual(session.cells(), before)
-        self.assertEqual(self.stderr_text(),
-                         'The locale "C" (character set ANSI_X3.4-1968) is not UTF-8, and the '
-                         "program draws its screen in UTF-8: set LANG=C.UTF-8 (or another UTF-8 "
-                         "locale) and start it again.\n")
-        with open(log, "rb") as output:
-            self.assertFalse(any(byte > 127 for byte in output.read()))
-        self.assertEqual(self.swap_files_left(self.root), [])
+    def test_the_locale_is_taken_in_its_order_of_precedence(self):
+        """LC_ALL before LC_CTYPE before LANG, an empty one as unset; a name that is not
+        installed counts by its name. A refusal comes before anything is drawn, the name
+        quoted."""
+        def refusal(name, charset=None):
+            return (f'The locale "{name}"' + (f" (character set {charset})" if charset else "")
+                    + " is not UTF-8, and the program draws its screen in UTF-8: set "
+                    "LANG=C.UTF-8 (or another UTF-8 locale) and start it again.\n")
+        ascii_refusal = refusal("C", "ANSI_X3.4-1968")
+        cases = (  # the locale's variables, the refusal (None: the program runs)
+            (("LANG=C", "LC_ALL=C"), ascii_refusal),
+            (("LANG=C", "LC_ALL=C.UTF-8"), None),
+            (("LANG=C.UTF-8", "LC_ALL=C"), ascii_refusal),
+            (("LC_CTYPE=C", "LC_ALL=C.UTF-8"), None),
+            (("LC_CTYPE=C.UTF-8", "LC_ALL=C"), ascii_refusal),
+            (("LANG=C", "LC_CTYPE=C.UTF-8"), None),
+            (("LANG=C.UTF-8", "LC_CTYPE=C"), ascii_refusal),
+            (("LANG=C", "LC_CTYPE=UTF-8"), None),
+            (("LC_ALL=", "LANG=C"), ascii_refusal),
+            (("LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"), None),
+            (("LC_ALL=xx\x1b]2;PWNED\x07",), refusal("xx?]2;PWNED?")),
+        )
+        unset = ["-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "LANG"]
+        for variables, refused in cases:
+            with self.subTest(" ".join(variables)):
+                log = os.path.join(self.root, "output")
+                if os.path.exists(log):
+                    os.remove(log)
+                session, before = self.start_on_scene(["env", *unset, *variables, KEY_ECHO],
+                                                      record=log)
+                if refused:
+                    self.assertEqual(session.wait_exit(), 1)
+                    self.assertEqual(session.cells(), before)
+                    self.assertEqual(self.stderr_text(), refused)
+                    with open(log, "rb") as output:
+                        self.assertFalse(any(byte > 127 for byte in output.read()))
+                else:
+                    session.wait_for("Ready.")
+                    session.send_keys("q")
+                    self.assertEqual(session.wait_exit(), 0)
+                    self.assertEqual(self.stderr_text(), "")
+                self.assertEqual(session.stty_after(), session.stty_before())
+                self.assertEqual(self.swap_files_left(self.root), [])
+                session.kill()
 
 
 @available(INIT_FIRST)

@@ -137,6 +137,10 @@ class TmuxSession:
     def autowrap(self):
         return self._display("#{wrap_flag}") == "1"
 
+    def alternate_on(self):
+        """Whether the terminal shows its alternate screen."""
+        return self._display("#{alternate_on}") == "1"
+
     def stty_now(self):
         """The pane's terminal modes as `stty -g` prints them, read from outside."""
         return subprocess.run(["stty", "-g", "-F", self.pane_tty()], check=True,

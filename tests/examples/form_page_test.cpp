@@ -1,4 +1,4 @@
-#include "examples/form_page.h"
+#include "form_page.h"
 
 #include "fields/field_editor.h"
 #include "platform/dos/dos_testing.h"

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(refused_start{"letter_past_g", "h\n",
                                     "Enter Destination drive: *\n *Ivalid drive !"},
                       refused_start{"digit", "1\n", "Ivalid drive !"},
-                      refused_start{"input_ends_first", "  \n\n", "Ivalid drive !"}),
+                      refused_start{"input_ends_first", "  \n\n",
+                                    "Ivalid drive !.*\nStandard input ended before a drive "
+                                    "letter was typed\\.\n$"}),
     [](const auto &test) { return test.param.name; });
 
 TEST_F(installer_start, each_failed_buffer_ends_with_not_enough_memory) {
@@ -168,7 +170,7 @@ TEST_F(long_script, a_deinstall_of_5000_listed_files_deletes_every_one) {
 TEST_F(long_script, an_archive_named_at_the_end_of_3000_lines_is_unpacked) {
     const char *bin = std::getenv("TEXTWIN_BIN");
     ASSERT_NE(bin, nullptr) << "TEXTWIN_BIN names the directory of the command interpreter";
-    ::setenv("COMSPEC", (std::string(bin) + "/command").c_str(), 1);
+    ::setenv("COMSPEC", (std::string(bin) + "/textwin-command").c_str(), 1);
     drive_c.write("STAGE/last.txt", "the last archive");
     const std::string zip =
         "cd '" + drive_c.host("STAGE") + "' && zip -q '" + drive_c.host("LAST.ZIP") + "' last.txt";

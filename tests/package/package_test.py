@@ -1,11 +1,13 @@
 """The library as its users get it: the build installed into a prefix of the test's own by
 README's own commands, the example project examples/hello built out of the tree against it
 (find_package, pkg-config and add_subdirectory) and run in tmux, the installed programs,
-and the two Debian packages, unpacked into a throwaway root and built against: a program
-on them prints a page through a private cupsd and plays a note through an ALSA
-configuration of the test's own, and nothing built or packed links libcups or libasound."""
+and the Debian packages, as Debian expects them (lintian finds nothing to say), unpacked
+into a throwaway root and built against: the examples build on them, a program on them
+prints a page through a private cupsd and plays a note through an ALSA configuration of
+the test's own, and nothing built or packed links libcups or libasound."""
 
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -27,7 +29,9 @@ SOURCE = os.environ["TEXTWIN_SOURCE"]
 SAMPLE = os.environ["TEXTWIN_SAMPLE"]
 CMAKE = os.environ["TEXTWIN_CMAKE"]
 CPACK = os.environ["TEXTWIN_CPACK"]
-EXAMPLE = os.path.join(SOURCE, "examples", "hello")
+LIBDIR = os.environ["TEXTWIN_LIBDIR"]
+EXAMPLES = os.path.join(SOURCE, "examples")
+EXAMPLE = os.path.join(EXAMPLES, "hello")
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 
 # What the package holds, below its prefix.
@@ -39,18 +43,21 @@ FONTS = ["share/textwin/cp437.fnt"]
 LIBRARY_MAN_PAGES = ["share/man/man3/init_window.3", "share/man/man3/end_window.3",
                      "share/man/man3/draw_window.3", "share/man/man3/edit_line.3",
                      "share/man/man3/dos_run_command.3", "share/man/man3/dos_fclose.3"]
-PACKAGE_FILES = ["lib/cmake/textwin/textwinConfig.cmake",
-                 "lib/cmake/textwin/textwinConfigVersion.cmake",
-                 "lib/cmake/textwin/textwinTargets.cmake", "lib/pkgconfig/textwin.pc"]
-LIBRARIES = ["lib/libtextwin_platform.a", "lib/libtextwin_platform_terminal.a",
-             "lib/libtextwin_windows.a", "lib/libtextwin_fields.a",
-             "lib/libtextwin_utilities.a"]
+PACKAGE_FILES = [f"{LIBDIR}/cmake/textwin/textwinConfig.cmake",
+                 f"{LIBDIR}/cmake/textwin/textwinConfigVersion.cmake",
+                 f"{LIBDIR}/cmake/textwin/textwinTargets.cmake", f"{LIBDIR}/pkgconfig/textwin.pc"]
+LIBRARIES = [f"{LIBDIR}/libtextwin_{name}.a"
+             for name in ("platform", "platform_terminal", "windows", "fields", "utilities")]
 HEADERS = ["include/textwin/windows/window_core.h", "include/textwin/windows/window_drawing.h",
            "include/textwin/fields/line_editor.h", "include/textwin/utilities/file_utilities.h",
            "include/textwin/platform/pc/keyboard.h"]
 # Headers that only the library's own code and its tests use.
 PRIVATE_HEADERS = ["include/textwin/platform/pc/front_end.h", "include/textwin/platform/headless/headless.h",
                    "include/textwin/windows/text_lines.h"]
+
+# The Debian packages: what a user runs, what a program is built with, the debug information.
+DEBIAN_PACKAGES = ["textwin", "textwin-dev", "textwin-dbgsym"]
+DEP5_FORMAT = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
 
 # The example's window: the frame from (10, 5), its text from the window's (3, 3).
 HELLO_TEXT = "Hello from a shadowed window"
@@ -200,7 +207,7 @@ class package_test(unittest.TestCase):
                 self.assertEqual(re.findall(r"\S+/(?:cups|alsa)/\S+", read), [])
 
     def test_pkg_config_names_the_archives_in_layers_and_no_mangled_name(self):
-        with open(os.path.join(self.prefix, "lib", "pkgconfig", "textwin.pc")) as file:
+        with open(os.path.join(self.prefix, LIBDIR, "pkgconfig", "textwin.pc")) as file:
             libs = next(line for line in file if line.startswith("Libs:"))
         self.assertNotIn("--start-group", libs)
         self.assertNotIn("_Z", libs, "a mangled C++ name")
@@ -241,7 +248,7 @@ class package_test(unittest.TestCase):
 
     def test_the_example_builds_with_pkg_config_and_runs(self):
         project = self.example_copy("pkg_config")
-        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.prefix, "lib", "pkgconfig"))
+        env = dict(os.environ, PKG_CONFIG_PATH=os.path.join(self.prefix, LIBDIR, "pkgconfig"))
         compiler = os.environ.get("TEXTWIN_CMAKE_C_COMPILER")
         run(["make", "-C", project] + ([f"CC={compiler}"] if compiler else []), env=env)
         self.check_hello(os.path.join(project, "hello"))
@@ -291,13 +298,14 @@ class package_test(unittest.TestCase):
     # The Debian packages.
 
     def debian_packages(self):
-        """textwin and textwin-dev, made by CPack once for the tests that need them."""
+        """textwin, textwin-dev and textwin-dbgsym, made by CPack once for the tests that
+        need them."""
         if not hasattr(type(self), "packages"):
             output = self.scratch("deb")
             run([CPACK, "-G", "DEB", "--config", os.path.join(BUILD, "CPackConfig.cmake"),
                  "-B", output])
             found = {field(path, "Package"): path for path in glob.glob(os.path.join(output, "*.deb"))}
-            self.assertEqual(sorted(found), ["textwin", "textwin-dev"], os.listdir(output))
+            self.assertEqual(sorted(found), sorted(DEBIAN_PACKAGES), os.listdir(output))
             type(self).packages = found
         return type(self).packages
 
@@ -306,22 +314,83 @@ class package_test(unittest.TestCase):
         return {line.split()[5].removeprefix("./") for line in listing.splitlines()
                 if not line.startswith("d")}
 
-    def test_the_programs_and_the_development_files_are_two_packages_in_usr(self):
+    def test_the_programs_the_development_files_and_the_debug_information_are_three_packages(self):
         packages = self.debian_packages()
-        runtime, dev = self.contents(packages["textwin"]), self.contents(packages["textwin-dev"])
-        for name in PROGRAMS + MAN_PAGES + FONTS:
+        runtime, dev, debug = (self.contents(packages[name]) for name in DEBIAN_PACKAGES)
+        # Debian keeps its manual pages compressed.
+        for name in PROGRAMS + [page + ".gz" for page in MAN_PAGES] + FONTS:
             self.assertIn("usr/" + name, runtime)
             self.assertNotIn("usr/" + name, dev)
-        for name in PACKAGE_FILES + LIBRARIES + HEADERS + LIBRARY_MAN_PAGES:
+        for name in (PACKAGE_FILES + LIBRARIES + HEADERS +
+                     [page + ".gz" for page in LIBRARY_MAN_PAGES]):
             self.assertIn("usr/" + name, dev)
             self.assertNotIn("usr/" + name, runtime)
-        for files in (runtime, dev):
+        self.assertEqual(sorted(name for name in debug if not name.startswith("usr/share/")),
+                         sorted(f"usr/{path}" for path in self.debug_files().values()))
+        # A page of another name is a link to its family's page.
+        for name in LIBRARY_MAN_PAGES:
+            self.assertTrue(os.path.isfile(os.path.join(self.unpacked_packages(), name + ".gz")),
+                            name)
+        for files in (runtime, dev, debug):
             self.assertEqual([name for name in files if not name.startswith("usr/")], [])
             for name in PRIVATE_HEADERS:
                 self.assertNotIn("usr/" + name, files)
 
+    def test_lintian_finds_no_error_and_no_warning(self):
+        result = subprocess.run(["lintian", "--tag-display-limit", "0",
+                                 *sorted(self.debian_packages().values())],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        said = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual(said, [], result.stdout)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+    def test_each_package_has_a_machine_readable_copyright_and_its_changelog(self):
+        for name, package in sorted(self.debian_packages().items()):
+            with self.subTest(package=name):
+                doc = os.path.join(self.unpacked_packages(), "share", "doc", name)
+                with open(os.path.join(doc, "copyright")) as f:
+                    self.assertEqual(f.readline(), DEP5_FORMAT)
+                with gzip.open(os.path.join(doc, "changelog.Debian.gz"), "rt") as f:
+                    newest = f.readline()
+                # The newest entry is this version's.
+                self.assertTrue(newest.startswith(f"textwin ({field(package, 'Version')}) "),
+                                newest)
+
+    def debug_files(self):
+        """Each packed program's debug file, below usr, as its build id names it."""
+        files = {}
+        for name in PROGRAMS:
+            notes = run(["readelf", "--notes", os.path.join(self.unpacked_packages(), name)])
+            build_id = re.search(r"Build ID: ([0-9a-f]+)", notes).group(1)
+            files[name] = f"lib/debug/.build-id/{build_id[:2]}/{build_id[2:]}.debug"
+        return files
+
+    def test_the_packed_programs_and_archives_are_stripped_and_the_debug_information_found(self):
+        usr = self.unpacked_packages()
+        for name, debug in sorted(self.debug_files().items()):
+            with self.subTest(program=name):
+                program = os.path.join(usr, name)
+                sections = run(["readelf", "--section-headers", "--wide", program])
+                self.assertNotIn(".debug_info", sections)
+                self.assertNotIn(".symtab", sections)
+                # The link is the file's name and its checksum, which need not be text.
+                self.assertIn(os.path.basename(debug),
+                              run(["readelf", "--string-dump=.gnu_debuglink", program],
+                                  errors="replace"))
+                # The debug file has what the program lost, for the very same build.
+                debug = os.path.join(usr, debug)
+                self.assertIn(".debug_info", run(["readelf", "--section-headers", debug]))
+                self.assertEqual(run(["readelf", "--notes", debug]).split("Build ID:")[1:2],
+                                 run(["readelf", "--notes", program]).split("Build ID:")[1:2])
+        for name in LIBRARIES:
+            with self.subTest(archive=name):
+                sections = run(["readelf", "--section-headers", "--wide",
+                                os.path.join(usr, name)])
+                self.assertIn(".text", sections)
+                self.assertNotIn(".debug_", sections)
+
     def unpacked_packages(self):
-        """Both packages unpacked into a throwaway root, once: its usr directory."""
+        """The packages unpacked into a throwaway root, once: its usr directory."""
         if not hasattr(type(self), "debian_usr"):
             root = self.scratch("debian_root")
             for package in self.debian_packages().values():
@@ -331,19 +400,19 @@ class package_test(unittest.TestCase):
 
     def unpacked_pkg_config(self):
         """The environment in which pkg-config finds the unpacked textwin.pc."""
-        pkgconfig = glob.glob(os.path.join(self.unpacked_packages(), "lib", "**", "textwin.pc"),
-                              recursive=True)
-        self.assertEqual(len(pkgconfig), 1, pkgconfig)
-        return dict(os.environ, PKG_CONFIG_PATH=os.path.dirname(pkgconfig[0]))
+        return dict(os.environ,
+                    PKG_CONFIG_PATH=os.path.join(self.unpacked_packages(), LIBDIR, "pkgconfig"))
 
     def test_each_package_recommends_cups_and_alsa_and_depends_on_neither(self):
         packages = self.debian_packages()
         self.assertLessEqual({"unzip", "libc6", "libstdc++6"},
                              package_names(field(packages["textwin"], "Depends")))
         version = field(packages["textwin"], "Version")
-        self.assertIn(f"textwin (= {version})", field(packages["textwin-dev"], "Depends"))
+        for name in ("textwin-dev", "textwin-dbgsym"):
+            self.assertIn(f"textwin (= {version})", field(packages[name], "Depends"))
         # Loaded when first used, and built against without their development files.
-        for name, package in sorted(packages.items()):
+        for name in ("textwin", "textwin-dev"):
+            package = packages[name]
             depends = package_names(field(package, "Depends"))
             recommends = package_names(field(package, "Recommends"))
             for library, dev in sorted(DEVICE_LIBRARIES.values()):
@@ -376,6 +445,21 @@ class package_test(unittest.TestCase):
         self.assertEqual(device_libraries_opened(output), [])
         self.check_hello(os.path.join(project, "hello"))
 
+    def test_the_examples_build_against_the_unpacked_packages_and_run(self):
+        build = os.path.join(self.scratch("debian_examples"), "build")
+        run([CMAKE, "-S", EXAMPLES, "-B", build, *compilers(),
+             f"-DCMAKE_PREFIX_PATH={self.unpacked_packages()}"])
+        run([CMAKE, "--build", build, "-j", "2"])
+        self.assertTrue(run([os.path.join(build, "showcase"), "--version"]).startswith(
+            "showcase (textwin) "))
+        directory = self.scratch("run")
+        with TmuxSession([os.path.join(build, "form_demo")], cwd=directory) as session:
+            session.wait_for("Member (Y/N):")
+            session.send_keys("Escape")
+            self.assertEqual(session.wait_exit(), 1)
+            self.assertEqual(session.text().strip(), "Form left with Esc; nothing taken.")
+        self.assertEqual(os.listdir(directory), [])
+
     def test_a_program_on_the_packages_prints_through_cupsd_and_sounds_through_alsa(self):
         directory = self.scratch("print_and_play")
         program = os.path.join(directory, "print_and_play")
@@ -391,7 +475,7 @@ class package_test(unittest.TestCase):
             f.write(f'pcm.!default {{\n  type file\n  slave.pcm {{ type null }}\n'
                     f'  file "{capture}"\n  format "raw"\n}}\n')
         run_directory = self.scratch("run")
-        with PrivateCupsd(self.scratch("cupsd"), "office") as cupsd:
+        with PrivateCupsd("office") as cupsd:
             env = dict(os.environ, CUPS_SERVER=cupsd.socket, TEXTWIN_PRINTERS="1=cups:office",
                        TEXTWIN_SOUND="alsa", ALSA_CONFIG_PATH=alsa_configuration)
             with TmuxSession([program], cwd=run_directory, env=env) as session:

@@ -355,6 +355,14 @@ TEST_F(program_start_test, refuses_to_start_outside_every_drive_or_with_a_bad_ma
         start(disk.path(), "true", {"TEXTWIN_DRIVES=D=" + disk.host("Nowhere")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.output.find("is no directory"), std::string::npos) << missing.output;
+
+    const outcome twice = start(disk.path(), "true",
+                                {"TEXTWIN_DRIVES=C=" + disk.path() + ";C=" + disk.host("Inside")});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.output.find("TEXTWIN_DRIVES: \"C=" + disk.host("Inside") +
+                                "\": drive C: is mapped twice"),
+              std::string::npos)
+        << twice.output;
 }
 
 } // namespace

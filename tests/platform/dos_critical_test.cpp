@@ -99,7 +99,7 @@ void full_disk(const scratch_directory &mount_point) {
     // fails the call that sends them, the seek or the close, or after a child process ran
     // (which finds them in the file) the stream's next write and its close.
     const char *bin = std::getenv("TEXTWIN_BIN");
-    ::setenv("COMSPEC", (std::string(bin ? bin : ".") + "/command").c_str(), 1);
+    ::setenv("COMSPEC", (std::string(bin ? bin : ".") + "/textwin-command").c_str(), 1);
     for (const std::string when : {"seek", "close", "child"}) {
         stream = dos_fopen("E:\\LATER.DAT", "wb");
         check(stream && dos_fwrite(block.data(), 1, 100, stream) == 100, when + ": buffered");

@@ -117,6 +117,8 @@ TEST_F(dos_paths_test, reports_the_current_drive_and_directory) {
 TEST_F(dos_paths_test, refuses_a_drive_map_it_cannot_use) {
     EXPECT_FALSE(platform::testing::map_drives("C=" + drive_c.host("nowhere")));
     EXPECT_FALSE(platform::testing::map_drives("CC=/tmp"));
+    EXPECT_FALSE(platform::testing::map_drives("C=/tmp;c=" + drive_c.path()))
+        << "a letter mapped twice";
     EXPECT_FALSE(platform::testing::map_drives(""));
     // Nothing changed.
     EXPECT_EQ(resolve("C:\\upper.txt").path, drive_c.host("upper.TXT"));

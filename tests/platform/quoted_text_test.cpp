@@ -28,6 +28,18 @@ TEST(quoted_text_test, shows_every_control_as_a_question_mark) {
         {"\xe2\x9b", "\xe2?"},    // a cut sequence: its C1-range byte shows as "?"
         {"\xc2", "\xc2"},         // a lead byte alone at the end drives nothing
         {"\xa0\xff", "\xa0\xff"}, // Latin-1 printables
+        // A lead byte that starts no well-formed sequence leaves the bytes after it what
+        // they are on their own: overlong forms, leads past U+10FFFF, surrogates.
+        {"\xe0\x9b\x9b"
+         "2J",
+         "\xe0??2J"},
+        {"\xf8\x9b\x9b"
+         "2J",
+         "\xf8??2J"},
+        {"\xc0\x9b\xc1\x9b\xf5\x9b\xff\x9b", "\xc0?\xc1?\xf5?\xff?"},
+        {"\xf0\x8f\x9b\x9b\xf4\x90\x9b\x9b", "\xf0???\xf4???"},
+        {"\xed\xa0\x9b", "\xed\xa0?"},
+        {"\xe0\xa0\x9b\xf0\x90\x80\x9b", "\xe0\xa0\x9b\xf0\x90\x80\x9b"}, // U+081B, U+1001B
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.shown);

@@ -123,7 +123,7 @@ bool private_cupsd::start(const std::vector<queue> &queues, const std::string &d
                                             "<Policy default>\n  <Limit All>\n"
                                             "    Order deny,allow\n  </Limit>\n</Policy>\n");
     directory_.write("conf/cups-files.conf",
-                     "User lp\nGroup lp\nSystemGroup root\n"
+                     "User lp\nGroup lp\nSystemGroup root\nFileDevice Yes\n"
                      "ServerRoot " +
                          root + "/conf\nRequestRoot " + root + "/spool\nTempDir " + root +
                          "/spool/tmp\nCacheDir " + root + "/cache\nStateDir " + root +
@@ -135,8 +135,7 @@ bool private_cupsd::start(const std::vector<queue> &queues, const std::string &d
     std::string printers;
     for (const queue &q : queues) {
         const std::string tag = q.name == default_queue ? "DefaultPrinter" : "Printer";
-        printers += "<" + tag + " " + q.name +
-                    ">\nDeviceURI socket://127.0.0.1:" + std::to_string(q.port) +
+        printers += "<" + tag + " " + q.name + ">\nDeviceURI " + q.device +
                     "\nState Idle\nAccepting Yes\nShared No\n" + q.settings + "\n</" + tag + ">\n";
     }
     directory_.write("conf/printers.conf", printers);

@@ -2,13 +2,15 @@
 //
 // `private_cupsd` runs the system's cupsd with its own configuration, spool and socket in a
 // temporary directory, as user lp (cupsd runs no job as root), and stops it when it goes.
-// Its queues are raw queues whose device is a `byte_sink`: a listener on 127.0.0.1 that keeps
-// what each connection brings, one job a connection, as CUPS's socket backend sends them.
+// Its queues are raw queues whose device is a `byte_sink` (a listener on 127.0.0.1 that keeps
+// what each connection brings, one job a connection, as CUPS's socket backend sends them),
+// or any device URI CUPS knows (file:///dev/null). The tests in Python run it as the program
+// private_cupsd (private_cupsd_main.cpp).
 //
 //     byte_sink sink;
 //     private_cupsd cupsd;
 //     std::string why;
-//     ASSERT_TRUE(cupsd.start({{"office", sink.port(), "State Idle"}}, "office", why)) << why;
+//     ASSERT_TRUE(cupsd.start({{"office", sink.uri(), "State Idle"}}, "office", why)) << why;
 //     cupsSetServer(cupsd.socket().c_str());
 //     ...
 //     EXPECT_EQ(sink.wait_for_jobs(1).at(0), "...");
@@ -33,7 +35,8 @@ class byte_sink {
     byte_sink(const byte_sink &) = delete;
     byte_sink &operator=(const byte_sink &) = delete;
 
-    int port() const { return port_; }
+    // The device URI of a queue that prints to the sink.
+    std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
     // The jobs received so far, once there are `count` of them or 30 seconds have passed.
     std::vector<std::string> wait_for_jobs(size_t count);
 
@@ -51,11 +54,11 @@ class byte_sink {
 
 class private_cupsd {
   public:
-    // A raw queue: its name, the port of its sink, and further printers.conf lines
+    // A raw queue: its name, its device URI, and further printers.conf lines
     // ("State Stopped", "Accepting No", "Reason media-empty-error").
     struct queue {
         std::string name;
-        int port;
+        std::string device;
         std::string settings;
     };
 
@@ -69,6 +72,9 @@ class private_cupsd {
     // it answers. False, with the reason, when it cannot.
     bool start(const std::vector<queue> &queues, const std::string &default_queue, std::string &why,
                const std::string &server_settings = "");
+    // The directory of its configuration, spool (with the documents of the jobs when
+    // "PreserveJobFiles Yes" is set) and logs.
+    const std::string &directory() const { return directory_.path(); }
     // The server's socket, for cupsSetServer or CUPS_SERVER.
     std::string socket() const { return directory_.host("cups.sock"); }
     // What cupsd logged, to explain a failure.

@@ -1,5 +1,7 @@
 #include "tests/support/private_mount.h"
 
+#include "platform/dos/dos_testing.h"
+
 #include <sys/mount.h>
 
 #include <cerrno>
@@ -20,6 +22,7 @@ bool enter_private_mount_namespace(std::string &why) {
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return failed(why, "needs permission to mount (root)");
     }
+    platform::testing::reopen_drive_roots();
     return true;
 }
 
@@ -28,6 +31,7 @@ bool mount_tmpfs(const std::string &path, const char *size, std::string &why) {
     if (::mount("textwin-test", path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         return failed(why, "cannot mount a tmpfs");
     }
+    platform::testing::reopen_drive_roots(); // the tmpfs may lie on a drive's root
     return true;
 }
 
@@ -40,4 +44,5 @@ bool remount_read_only(const std::string &path, std::string &why) {
 
 void unmount(const std::string &path) {
     ::umount2(path.c_str(), MNT_DETACH);
+    platform::testing::reopen_drive_roots();
 }

@@ -174,7 +174,7 @@ TEST_F(page_printers_test, a_drawn_page_arrives_at_a_cups_queue_byte_for_byte) {
     byte_sink sink;
     private_cupsd cupsd;
     std::string why;
-    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why)) << why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.uri(), ""}}, "office", why)) << why;
     cupsSetServer(cupsd.socket().c_str());
     const std::string printed = draw_page();
 
@@ -201,10 +201,10 @@ TEST_F(page_printers_test, a_cups_queue_tells_its_state_in_the_status_byte) {
     byte_sink sink;
     private_cupsd cupsd;
     std::string why;
-    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""},
-                             {"stopped", sink.port(), "State Stopped"},
-                             {"closed", sink.port(), "Accepting No"},
-                             {"empty", sink.port(), "Reason media-empty-error"}},
+    ASSERT_TRUE(cupsd.start({{"office", sink.uri(), ""},
+                             {"stopped", sink.uri(), "State Stopped"},
+                             {"closed", sink.uri(), "Accepting No"},
+                             {"empty", sink.uri(), "Reason media-empty-error"}},
                             "", why))
         << why;
     cupsSetServer(cupsd.socket().c_str());
@@ -267,7 +267,7 @@ TEST_F(page_printers_test, a_printer_that_fails_or_hangs_fails_the_page_in_time_
     byte_sink sink;
     private_cupsd cupsd;
     std::string why;
-    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why, "MaxRequestSize 2k"))
+    ASSERT_TRUE(cupsd.start({{"office", sink.uri(), ""}}, "office", why, "MaxRequestSize 2k"))
         << why;
     const silent_server silent;
     const trickling_server trickling(std::chrono::seconds(3), 20);
@@ -354,7 +354,7 @@ TEST_F(page_printers_test, a_document_the_server_refuses_fails_at_once_and_its_j
     byte_sink sink;
     private_cupsd cupsd;
     std::string why;
-    ASSERT_TRUE(cupsd.start({{"office", sink.port(), ""}}, "office", why, "MaxRequestSize 2k"))
+    ASSERT_TRUE(cupsd.start({{"office", sink.uri(), ""}}, "office", why, "MaxRequestSize 2k"))
         << why;
     cupsSetServer(cupsd.socket().c_str());
     map("1=cups:office");
