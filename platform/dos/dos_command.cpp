@@ -291,6 +291,18 @@ int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The user hears once what the commands' sandbox lacks here.
+void note_missing_protection() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        if (const std::string missing = platform::dos::missing_command_protection();
+            !missing.empty()) {
+            dos_say_at_exit(missing.c_str());
+        }
+    }
+}
+
 } // namespace
 
 namespace platform {
@@ -321,6 +333,7 @@ int dos_run_command(const char *line) {
         std::strlen(line) > longest_command_line) {
         return -1;
     }
+    note_missing_protection();
     // Not shown first: the front end paints only when the program waits for a key or the
     // clock, or ends, so a run of commands costs the terminal nothing between them.
     // A signal that ends the program now ends the command with it.
@@ -344,6 +357,7 @@ int dos_command_lines(const char *line, dos_line_taker take, void *context) {
         std::strlen(line) > longest_command_line) {
         return -1;
     }
+    note_missing_protection();
     int output[2];
     if (::pipe2(output, O_CLOEXEC) != 0) {
         return -1;

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::dos {
 
@@ -114,10 +115,26 @@ std::string dos_path_of(const std::string &host);
 // 0 when every letter is taken.
 char map_free_drive(const std::string &directory);
 
+// The terminal's devices a command may open again: /dev/tty and those of the standard
+// streams.
+std::vector<std::string> terminal_devices();
 // Puts this process, and every program it starts from now on, under the kernel's Landlock
-// ruleset that allows writing only beneath the mapped drives, /dev/null and the terminal.
-// False, with nothing changed, when the kernel has no Landlock.
-bool confine_writes_to_drives();
+// ruleset that allows everything beneath the mapped drives, reading and running the
+// `readable` paths, and the devices of a command (see dos_landlock.cpp). False, with
+// nothing changed, when the kernel has no Landlock. The process must have no new
+// privileges, or be privileged.
+bool confine_to_drives(const std::vector<std::string> &readable);
+// Runs `program` with `argv` in the command sandbox (see dos_sandbox.cpp) and waits for it:
+// its exit status, 128 + n when signal n ended it, 127 when it could not start.
+int run_sandboxed(const std::string &program, char *const argv[]);
+// Whether the kernel gives this user the namespaces of the sandbox.
+bool namespaces_allowed();
+// Which protection the commands lack and how to have it, a sentence; empty when the
+// sandbox is whole.
+std::string missing_command_protection();
+// Warns on standard error of each drive mapped onto / or onto a directory that holds the
+// user's home, unless TEXTWIN_DRIVE_WARNING is "off".
+void warn_of_wide_drives();
 
 // Puts what the open streams hold into their files, as a child process must find them: the
 // written bytes in, the bytes read ahead given back. A write that fails here fails the

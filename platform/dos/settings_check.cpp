@@ -35,10 +35,15 @@ void default_comspec() {
 
 namespace platform {
 
-void check_settings() {
+void check_settings(bool at_start) {
+    static bool checked = false;
     dos::drive_map_text(); // maps the drives
     check_printer_setting();
     default_comspec();
+    if (at_start && !checked) {
+        dos::warn_of_wide_drives();
+    }
+    checked = true;
 }
 
 } // namespace platform

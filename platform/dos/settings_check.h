@@ -11,8 +11,9 @@ namespace platform {
 
 // Reads and checks every setting, once, and sets COMSPEC, when the environment names
 // none, to the interpreter beside the program, as DOS does at boot. The front end calls it
-// before it starts, and so do the command services and the interpreter.
-void check_settings();
+// before it starts, and so do the command services and the interpreter. At the program's
+// start (`at_start`) it also warns of drives that hold the whole host or the user's home.
+void check_settings(bool at_start = true);
 
 } // namespace platform
 

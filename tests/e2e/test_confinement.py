@@ -1,37 +1,91 @@
 """The installer never reaches outside its drives, from end to end: the built program in
 tmux at 80 x 25 on a scratch drive with the sample package, hostile links on real files,
-the real zip and the real unzip. Beside the drive lies a tree that nothing may touch."""
+a hostile `unzip`, the real zip and the real unzip, in the commands' sandbox with
+namespaces and in its fallback where the kernel refuses them, as root and as an
+unprivileged user. Beside the drive lies a tree that nothing may touch."""
 
+import ctypes
 import hashlib
 import os
+import shutil
 import signal
+import socket
 import subprocess
+import threading
 import time
 import unittest
 import zipfile
 
 import installer_test
-from tmux_session import signal_status
+from built import TESTS
+from tmux_session import TmuxSession, signal_status
+
+HOSTILE_UNZIP = os.path.join(TESTS, "hostile_unzip")
+WITHOUT_NAMESPACES = os.path.join(TESTS, "without_namespaces")
+UNPRIVILEGED = 65534  # nobody
+
+# How the installer is started: the sandbox with namespaces, or as where the kernel
+# refuses them; as root, or as an unprivileged user where the tests run as root.
+SANDBOXES = {"namespaces": [], "fallback": [WITHOUT_NAMESPACES]}
+USERS = {"root": []} if os.geteuid() != 0 else {
+    "root": [], "unprivileged": ["setpriv", f"--reuid={UNPRIVILEGED}",
+                                 f"--regid={UNPRIVILEGED}", "--clear-groups"]}
+if os.geteuid() != 0:
+    USERS = {"this user": []}
 
 
-def tree_picture(root):
-    """Every entry below `root`: a file by its contents' hash, a link by its target."""
+def tree_picture(root, metadata=True):
+    """Every entry below `root`: a file by its contents' hash, a link by its target, and
+    (with `metadata`) each with its mode, owner, modification and change times (a change of
+    mode, owner or extended attribute moves the change time) and extended attributes."""
     picture = {}
     for directory, names, files in os.walk(root):
         for name in names + files:
             path = os.path.join(directory, name)
+            status = os.lstat(path)
+            metadata = (status.st_mode, status.st_uid, status.st_gid, status.st_mtime_ns,
+                        status.st_ctime_ns) if metadata else ()
             if os.path.islink(path):
-                picture[path] = "-> " + os.readlink(path)
-            elif os.path.isfile(path):
+                picture[path] = ("-> " + os.readlink(path), metadata)
+                continue
+            attributes = sorted((a, os.getxattr(path, a)) for a in os.listxattr(path)) \
+                if metadata else []
+            if os.path.isfile(path):
                 with open(path, "rb") as f:
-                    picture[path] = hashlib.sha256(f.read()).hexdigest()
+                    picture[path] = (hashlib.sha256(f.read()).hexdigest(), metadata, attributes)
             else:
-                picture[path] = "directory"
+                picture[path] = ("directory", metadata, attributes)
     return picture
 
 
-def running_unzips(marker):
-    """The unzip processes whose arguments name `marker`, zombies left out."""
+def processes_named(name):
+    """The live processes whose first argument is `name`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                first = f.read().split(b"\0")[0].decode(errors="replace")
+            with open(f"/proc/{pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+        except OSError:
+            continue
+        if first == name and state != "Z":
+            found.append(int(pid))
+    return found
+
+
+_libc = ctypes.CDLL(None, use_errno=True)
+_RENAME_EXCHANGE = 2
+
+
+def exchange(a, b):
+    """renameat2(RENAME_EXCHANGE): `a` and `b` swap places in one step."""
+    _libc.renameat2(-100, a.encode(), -100, b.encode(), _RENAME_EXCHANGE)
+
+
+def running_unzips(marker, unpacking=False):
+    """The unzip processes whose arguments name `marker` (and that unpack, not list, when
+    `unpacking`), zombies left out."""
     found = []
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -42,7 +96,7 @@ def running_unzips(marker):
         except OSError:
             continue
         if os.path.basename(argv[0]) == "unzip" and any(marker in a for a in argv) \
-                and state != "Z":
+                and state != "Z" and (not unpacking or "-o" in argv):
             found.append(int(pid))
     return found
 
@@ -72,7 +126,38 @@ class confinement_test(unittest.TestCase):
         for name in ("VICTIM.TXT", os.path.join("DIR", "VICTIM.TXT")):
             with open(os.path.join(self.outside, name), "w") as f:
                 f.write("a file outside every drive\n")
+        os.setxattr(os.path.join(self.outside, "VICTIM.TXT"), "user.kept", b"1")
         self.outside_before = tree_picture(self.outside)
+
+    def start_as(self, prefix, **settings):
+        """The installer started behind `prefix` (a user, a kernel without namespaces),
+        with `settings` in its environment, at the drive question."""
+        env = dict(os.environ, COMSPEC=os.path.join(installer_test.BIN, "textwin-command"),
+                   TEXTWIN_DRIVES=";".join(f"{l}={p}" for l, p in self.drives.items()),
+                   **settings)
+        session = TmuxSession([*prefix, installer_test.INSTALLER], cwd=self.package, env=env)
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("Enter Destination drive: ")
+        return session
+
+    def give_drive_to(self, prefix):
+        """The scratch tree to the user `prefix` runs as; `outside` stays as it is."""
+        if "setpriv" in prefix:
+            for directory, names, files in os.walk(self.drive_c):
+                for name in [directory] + [os.path.join(directory, n) for n in names + files]:
+                    os.lchown(name, UNPRIVILEGED, UNPRIVILEGED)
+            os.chmod(self.root, 0o755)
+
+    def sandboxes(self):
+        """Every way the installer is started: (sandbox, user, prefix)."""
+        return [(sandbox, user, as_user + wrapper) for sandbox, wrapper in SANDBOXES.items()
+                for user, as_user in USERS.items()]
+
+    def fresh_package(self, prefix):
+        shutil.rmtree(self.drive_c)
+        self.package = installer_test.lay_out_drive_c(self.drive_c, installer_test.SAMPLE)
+        self.give_drive_to(prefix)
 
     def assert_outside_untouched(self):
         self.assertEqual(tree_picture(self.outside), self.outside_before,
@@ -179,11 +264,12 @@ class confinement_test(unittest.TestCase):
         self.assert_outside_untouched()
 
     def test_a_path_on_an_unmapped_drive_installs_nothing(self):
-        before = tree_picture(self.root)
+        before = tree_picture(self.root, metadata=False)
         session = self.to_main_screen(self.start())
         self.through_dialog(session, path_keys=("E:\\TC", "Enter"))
         self.finish(session, "ERROR Install incomplete!")
-        self.assertEqual(tree_picture(self.root), before, "nothing made, on the drive or off it")
+        self.assertEqual(tree_picture(self.root, metadata=False), before,
+                         "nothing made, on the drive or off it")
 
     # The command goes when the installer goes.
 
@@ -219,6 +305,124 @@ class confinement_test(unittest.TestCase):
                 self.assertEqual(session.stty_after(), session.stty_before())
                 self.assertEqual(self.swap_files_left(), [])
                 os.remove(unpacked)
+
+
+    # The commands' sandbox.
+
+    def test_a_hostile_command_reaches_nothing_outside_and_leaves_nothing_behind(self):
+        """A hostile `unzip` tries each way out; each is refused, or (a change of metadata
+        in the fallback) does nothing, and nothing of it outlives the installation."""
+        hostile = os.path.join(self.root, "hostile-bin")
+        os.makedirs(hostile)
+        shutil.copy(HOSTILE_UNZIP, os.path.join(hostile, "unzip"))
+        os.chmod(hostile, 0o755)
+        victim = subprocess.Popen(["sleep", "600"])
+        self.addCleanup(victim.kill)
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen()
+        listener.setblocking(False)
+        self.addCleanup(listener.close)
+        metadata = {"chmod", "chmod_directory", "chown", "utime", "setxattr"}
+        for sandbox, user, prefix in self.sandboxes():
+            with self.subTest(sandbox=sandbox, user=user):
+                self.fresh_package(prefix)
+                self.write_script("QUARVEL 1.4", "###INMAIN\nQMAIN.ZIP\n")
+                session = self.to_main_screen(self.start_as(
+                    prefix, PATH=hostile + ":" + os.environ["PATH"], HOSTILE_OUTSIDE=self.outside,
+                    HOSTILE_VICTIM=str(victim.pid), HOSTILE_PORT=str(listener.getsockname()[1])))
+                self.through_dialog(session)
+                self.finish(session, "QUARVEL 1.4 is now Install.")
+                with open(os.path.join(self.package, "HOSTILE.LOG")) as log:
+                    tries = dict(line.split() for line in log)
+                for name, outcome in tries.items():
+                    if not (sandbox == "fallback" and name in metadata):
+                        self.assertEqual(outcome, "refused", name)
+                self.assertEqual(len(tries), 12, "every try made")
+                self.assert_outside_untouched()
+                self.assertIsNone(victim.poll(), "the process outside was signalled")
+                with self.assertRaises(BlockingIOError, msg="a TCP connection came"):
+                    listener.accept()
+                self.assertEqual(processes_named("hostile-leftover"), [],
+                                 "the command's child outlived it")
+                self.assertNotIn("PWNED", session.text(), "typed into the terminal")
+
+    def race_archive(self, directories=150):
+        """RACE.ZIP: INCLUDE\\Dnnn\\F.H, the directories mode 0777 and every member dated
+        1990, as unzip restores them by path after writing; first a member of 200 MiB of
+        zeros, so that unzip runs long enough to be seen."""
+        path = os.path.join(self.package, "RACE.ZIP")
+        with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as archive:
+            with archive.open("ZEROS.BIN", "w") as zeros:
+                for _ in range(200):
+                    zeros.write(bytes(1 << 20))
+            for n in range(directories):
+                directory = zipfile.ZipInfo(f"INCLUDE/D{n:03}/", (1990, 1, 1, 0, 0, 0))
+                directory.external_attr = (0o40777 << 16) | 0x10
+                archive.writestr(directory, b"")
+                member = zipfile.ZipInfo(f"INCLUDE/D{n:03}/F.H", (1990, 1, 1, 0, 0, 0))
+                member.external_attr = 0o100666 << 16
+                archive.writestr(member, b"/* a header */\n" * 64)
+        os.makedirs(os.path.join(self.outside, "RACE"))
+        for n in range(directories):
+            inside = os.path.join(self.outside, "RACE", f"D{n:03}")
+            os.makedirs(inside)
+            with open(os.path.join(inside, "F.H"), "w") as f:
+                f.write("outside\n")
+            os.chmod(inside, 0o700)
+        self.outside_before = tree_picture(self.outside)
+
+    def test_a_link_racing_the_real_unzip_changes_nothing_outside(self):
+        """While unzip unpacks, C:\\TC\\INCLUDE swaps places with a link to a tree outside
+        as fast as it can: whatever unzip makes of it, nothing outside changes."""
+        for sandbox, user, prefix in self.sandboxes():
+            with self.subTest(sandbox=sandbox, user=user):
+                self.fresh_package(prefix)
+                shutil.rmtree(os.path.join(self.outside, "RACE"), ignore_errors=True)
+                self.race_archive()
+                self.write_script("QUARVEL 1.4", "###INMAIN\nRACE.ZIP\n")
+                include, spare = self.host("TC", "INCLUDE"), self.host("TC", "SPARE")
+                os.symlink(os.path.join(self.outside, "RACE"), spare)
+                session = self.to_main_screen(self.start_as(prefix))
+                self.through_dialog(session)
+                session.wait_until(lambda: running_unzips("RACE.ZIP", unpacking=True),
+                                   "unzip unpacking RACE.ZIP", timeout=20)
+                swaps = 0
+                while running_unzips("RACE.ZIP"):
+                    exchange(include, spare)
+                    swaps += 1
+                if os.path.islink(include):
+                    exchange(include, spare)
+                session.wait_until(lambda: "is now Install." in session.text()
+                                   or "ERROR Install incomplete!" in session.text(),
+                                   "the installation's outcome", timeout=20)
+                session.send_keys("x")
+                session.wait_exit()
+                self.assertGreater(swaps, 10, "the race ran")
+                self.assert_outside_untouched()
+                os.remove(spare)
+
+    def test_killing_the_installer_ends_the_real_unzip_at_once(self):
+        """SIGKILL leaves the installer no moment to end anything: the sandbox ends unzip,
+        and what it wrote stays on the drive."""
+        unpacked = self.host("TC", "BIG.DAT")
+        for sandbox, user, prefix in self.sandboxes():
+            with self.subTest(sandbox=sandbox, user=user):
+                self.fresh_package(prefix)
+                self.big_archive()
+                self.write_script("QUARVEL 1.4", "###INMAIN\nBIG.ZIP\n")
+                session = self.to_main_screen(self.start_as(prefix))
+                self.through_dialog(session)
+                session.wait_until(lambda: os.path.exists(unpacked), "unzip writing BIG.DAT",
+                                   timeout=20)
+                session.signal(signal.SIGKILL)
+                self.assertEqual(session.wait_exit(), signal_status(signal.SIGKILL))
+                session.wait_until(lambda: running_unzips(self.root) == [],
+                                   "unzip ending", timeout=1)
+                size = os.path.getsize(unpacked)
+                time.sleep(0.5)
+                self.assertEqual(os.path.getsize(unpacked), size, "unpacked afterwards")
+                self.assert_outside_untouched()
 
 
 if __name__ == "__main__":

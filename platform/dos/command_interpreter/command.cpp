@@ -20,8 +20,9 @@
 // DEL or C1, also C1 in UTF-8, which the program might echo to the terminal: "Invalid
 // parameter") make the interpreter end with status 1 and run nothing.
 //
-// The program runs under the kernel's Landlock ruleset (see dos_landlock.cpp): it writes
-// only beneath the mapped drives, /dev/null and the terminal, wherever links lead.
+// The program runs in a sandbox the kernel keeps (see dos_sandbox.cpp): it sees only the
+// drives, the system's programs and libraries and the terminal, writes only on the drives
+// and ends, with everything it started, when it ends or the program that asked ends.
 //
 // No line ever reaches a host shell: there are no pipes, redirections, command separators
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
@@ -180,11 +181,7 @@ int run(const std::vector<std::string> &words) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
-    // Where the kernel has no Landlock the program runs as before; the program that asked
-    // for the command has told the user so.
-    platform::dos::confine_writes_to_drives();
-    ::execv(program.c_str(), argv.data());
-    return bad_command();
+    return platform::dos::run_sandboxed(program, argv.data());
 }
 
 } // namespace
@@ -194,7 +191,9 @@ int main(int argc, char **argv) {
         status >= 0) {
         return status;
     }
-    platform::check_settings(); // the drives its arguments are resolved on, for its children too
+    // The drives its arguments are resolved on, for its children too; the program that
+    // started it has warned of wide drives.
+    platform::check_settings(false);
     const std::string_view switch_c = argc > 1 ? argv[1] : "";
     if (switch_c != "/c" && switch_c != "/C") {
         std::fprintf(stderr, "%s: no /c LINE; see %s --help\n", program_invocation_short_name,
