@@ -307,6 +307,19 @@ class confinement_test(unittest.TestCase):
                 os.remove(unpacked)
 
 
+    def test_an_archive_named_with_a_code_page_437_letter_is_unpacked(self):
+        """0x82 is e acute in code page 437, no control: the real unzip gets the name as the
+        script writes it."""
+        with zipfile.ZipFile(os.path.join(self.package, os.fsdecode(b"CAF\x82.ZIP")), "w") as made:
+            made.writestr("MENU.TXT", "a member of the package\n")
+        with open(os.path.join(self.package, "install.sys"), "wb") as script:
+            script.write(b"Install script\nQUARVEL 1.4\nA package of the tests\n"
+                         b"###INMAIN\nCAF\x82.ZIP\n###END\n")
+        session = self.to_main_screen(self.start())
+        self.through_dialog(session)
+        self.finish(session, "QUARVEL 1.4 is now Install.")
+        self.assertTrue(os.path.isfile(self.host("TC", "MENU.TXT")))
+
     # The commands' sandbox.
 
     def test_a_hostile_command_reaches_nothing_outside_and_leaves_nothing_behind(self):
