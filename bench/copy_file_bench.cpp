@@ -2,6 +2,8 @@
 // the host's cp on the same 256 MB file in one run, and reports the ratio of their times;
 // beside them the copy with a system call for every chunk, as an unbuffered stream makes it.
 // Each copy runs five times, alternating, and the best time of each counts.
+//
+//     copy_file_bench [--quick]     (--quick: a 4 MB file, once; for the smoke stage)
 #include "platform/dos/dos_testing.h"
 #include "utilities/file_utilities.h"
 #include "windows/window_core.h"
@@ -25,8 +27,8 @@ extern char **environ;
 
 namespace {
 
-constexpr size_t file_size = 256u * 1024 * 1024;
-constexpr int rounds = 5;
+size_t file_size = 256u * 1024 * 1024;
+int rounds = 5;
 
 using seconds = std::chrono::duration<double>;
 
@@ -75,7 +77,11 @@ bool copy_in_chunks(const std::string &from, const std::string &to) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (argc > 1 && std::string(argv[1]) == "--quick") {
+        file_size = 4u * 1024 * 1024;
+        rounds = 1;
+    }
     std::string directory = (std::filesystem::temp_directory_path() / "copy-bench-XXXXXX").string();
     if (!mkdtemp(directory.data()) || !platform::testing::map_drives("C=" + directory)) {
         std::fprintf(stderr, "cannot make a scratch drive\n");

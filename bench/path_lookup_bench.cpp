@@ -2,7 +2,12 @@
 // deinstall run's lookups do: 1000 lookups of upper-case DOS names of lower-case host files
 // in directories of 1,000, 10,000 and 100,000 files. Beside it, in the same run, the host's
 // own stat of the same 1000 host names, the floor no lookup goes below. The first lookup in
-// a directory reads it once and is reported apart.
+// a directory reads it once and is reported apart. Then one DOS path (C:\SUB\FILE.TXT,
+// spelt as on the host) on drives whose roots lie 3 and 13 host directories deep, against
+// the host's stat of the same file.
+//
+//     path_lookup_bench [--quick]     (--quick: only the directory of 1,000 files, fewer
+//                                      lookups; for the test command's smoke stage)
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 
@@ -21,6 +26,8 @@ namespace {
 
 constexpr int lookups = 1000;
 constexpr int sizes[] = {1000, 10000, 100000};
+constexpr int depths[] = {3, 13};
+constexpr int depth_lookups = 100000;
 
 using seconds = std::chrono::duration<double>;
 
@@ -49,9 +56,41 @@ bool make_files(const std::string &directory, int count) {
     return true;
 }
 
+// Lookups of one DOS path on a drive whose root lies `depth` host directories deep.
+bool lookups_at_depth(const std::string &scratch, int depth, int count) {
+    std::filesystem::path root = scratch;
+    while (std::distance(root.begin(), root.end()) - 1 < depth) {
+        root /= numbered("d%d", static_cast<int>(std::distance(root.begin(), root.end())));
+    }
+    std::filesystem::create_directories(root / "SUB");
+    const std::string host = (root / "SUB" / "FILE.TXT").string();
+    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0 || !platform::testing::map_drives("C=" + root.string())) {
+        return false;
+    }
+    ::close(fd);
+    bool ok = true;
+    const double dos = timed([&] {
+        for (int i = 0; i < count; ++i) {
+            ok = ok && dos_exists("C:\\SUB\\FILE.TXT");
+        }
+    });
+    const double stat = timed([&] {
+        struct stat info {};
+        for (int i = 0; i < count; ++i) {
+            ok = ok && ::stat(host.c_str(), &info) == 0;
+        }
+    });
+    std::printf("drive root %2d host directories deep: DOS lookup %5.2f us, host stat %5.2f us "
+                "(%.1fx)\n",
+                depth, dos * 1e6 / count, stat * 1e6 / count, dos / stat);
+    return ok;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
     std::string root = (std::filesystem::temp_directory_path() / "lookup-bench-XXXXXX").string();
     if (!mkdtemp(root.data()) || !platform::testing::map_drives("C=" + root)) {
         std::fprintf(stderr, "cannot make a scratch drive\n");
@@ -61,6 +100,9 @@ int main() {
     std::printf("%9s  %14s  %18s  %16s\n", "files", "first lookup", "1000 lookups",
                 "1000 host stats");
     for (const int size : sizes) {
+        if (quick && size > sizes[0]) {
+            break;
+        }
         const std::string directory = numbered("D%d", size);
         if (!make_files(root + "/" + directory, size)) {
             std::fprintf(stderr, "cannot make the files\n");
@@ -87,8 +129,11 @@ int main() {
                 ok = ok && ::stat(name.c_str(), &info) == 0;
             }
         });
-        std::printf("%9d  %11.2f ms  %9.2f ms (%4.1f us)  %9.2f ms\n", size, first * 1e3, dos * 1e3,
-                    dos * 1e6 / lookups, host * 1e3);
+        std::printf("%9d  %11.2f ms  %9.2f ms (%4.1f us)  %9.2f ms (%.1fx)\n", size, first * 1e3,
+                    dos * 1e3, dos * 1e6 / lookups, host * 1e3, dos / host);
+    }
+    for (const int depth : depths) {
+        ok = ok && lookups_at_depth(root + "/deep", depth, quick ? 1000 : depth_lookups);
     }
     std::filesystem::remove_all(root);
     if (!ok) {

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Measures how fast the programs start and how much they map: the installer from its start
-to its first prompt ("Enter Destination drive: ") in the sample package, and the showcase (a
-program on the library) from its start to its first window (its main menu); each the wall
-time (median of the rounds) and the number of shared objects mapped at that moment.
+to its first prompt ("Enter Destination drive:") and to its first full screen (the drive c
+typed at once, the main screen drawn) in the sample package, and the showcase (a program on
+the library) from its start to its first window (its main menu); each the wall time
+(median of the rounds) and the number of shared objects mapped at that moment. Beside them,
+in the same rounds, `dialog --msgbox` and `whiptail --msgbox` to their first full screen.
 
     bench/startup_bench.py [BIN_DIR ...] [--rounds N]
 
 Each BIN_DIR (build/bin by default) is measured in turn, so that two builds (before and
 after a change) can be set side by side. The programs run on a pseudo-terminal of the
-benchmark's own, which answers the front end's cursor position report at once.
+benchmark's own (TERM=xterm-256color, 80 x 25), which answers the front end's cursor
+position report at once. A full screen is the last output before the program has been
+quiet for QUIET_S: its time is that of the last byte, the waiting not counted.
 """
 
 import argparse
@@ -27,6 +31,8 @@ BUILD = HERE.parent / "build"
 CURSOR_REPORT_ASKED = b"\x1b[6n"
 CURSOR_REPORT = b"\x1b[1;1R"
 PATIENCE_S = 30
+QUIET_S = 0.25
+MESSAGE = "The sample package is ready to be installed."
 
 
 def shared_objects(pid):
@@ -34,15 +40,20 @@ def shared_objects(pid):
         return len({line.split()[-1] for line in maps if ".so" in line.split()[-1]})
 
 
-def start_until(argv, cwd, marker):
-    """Runs argv on a pseudo-terminal until `marker` appears in its output; returns the
-    seconds that took and the shared objects mapped then."""
+def start_until(argv, cwd, marker, answers=(), quiet=False):
+    """Runs argv on a pseudo-terminal until `marker` appears in its output, typing each
+    answer (prompt, keys) once its prompt has appeared; with `quiet`, on until the output
+    then stops. Returns the seconds to the marker (or to the last byte) and the shared
+    objects mapped then."""
     pid, master = pty.fork()
     if pid == 0:
         os.chdir(cwd)
+        os.environ["TERM"] = "xterm-256color"
+        os.environ["LINES"], os.environ["COLUMNS"] = "25", "80"
         os.execv(argv[0], argv)
     started = time.perf_counter()
     output = b""
+    pending = list(answers)
     try:
         while marker not in output:
             ready, _, _ = select.select([master], [], [], PATIENCE_S)
@@ -52,8 +63,14 @@ def start_until(argv, cwd, marker):
             if CURSOR_REPORT_ASKED in chunk:
                 os.write(master, CURSOR_REPORT)
             output += chunk
-        elapsed = time.perf_counter() - started
-        return elapsed, shared_objects(pid)
+            if pending and pending[0][0] in output:
+                os.write(master, pending.pop(0)[1])
+        last = time.perf_counter()
+        while quiet and select.select([master], [], [], QUIET_S)[0]:
+            if not os.read(master, 65536):
+                break
+            last = time.perf_counter()
+        return last - started, shared_objects(pid)
     finally:
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)
@@ -66,14 +83,28 @@ def measure(bin_dir, rounds):
         sample = BUILD / "sample" / "quarvel"
         shutil.copytree(sample, package, dirs_exist_ok=True)
         os.environ["COMSPEC"] = str(pathlib.Path(bin_dir) / "textwin-command")
-        cases = [("installer to its first prompt", [str(pathlib.Path(bin_dir) / "installer")],
-                  b"Enter Destination drive: "),
+        installer = str(pathlib.Path(bin_dir) / "installer")
+        prompt = b"Enter Destination drive:"
+        cases = [("installer to its first prompt", [installer], prompt, (), False),
+                 ("installer to its first full screen", [installer], prompt,
+                  ((prompt, b"c\r"),), True),
                  ("showcase to its first window", [str(pathlib.Path(bin_dir) / "showcase")],
-                  b"Main menu")]
-        for name, argv, marker in cases:
-            runs = [start_until(argv, package, marker) for _ in range(rounds)]
-            times = [seconds for seconds, _ in runs]
-            objects = sorted({count for _, count in runs})
+                  b"Main menu", (), False)]
+        for peer in ("dialog", "whiptail"):
+            if shutil.which(peer):
+                cases.append((f"{peer} --msgbox to its first full screen",
+                              [shutil.which(peer), "--msgbox", MESSAGE, "10", "50"],
+                              MESSAGE.split()[-1].encode(), (), True))
+            else:
+                print(f"{peer} is not installed: no figure for it")
+        # The cases take turns in every round, so that each meets the machine as it is.
+        runs = {case[0]: [] for case in cases}
+        for _ in range(rounds):
+            for name, argv, marker, answers, quiet in cases:
+                runs[name].append(start_until(argv, package, marker, answers, quiet))
+        for name, measured in runs.items():
+            times = [seconds for seconds, _ in measured]
+            objects = sorted({count for _, count in measured})
             print(f"{bin_dir}: {name}: median {statistics.median(times) * 1000:.1f} ms "
                   f"(min {min(times) * 1000:.1f}, max {max(times) * 1000:.1f}), "
                   f"shared objects mapped {'/'.join(map(str, objects))}")

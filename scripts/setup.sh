@@ -47,6 +47,9 @@ test_needs=(
   "stterm test -x /usr/bin/stterm"
   "xfce4-terminal test -x /usr/bin/xfce4-terminal"
   "imagemagick test -x /usr/bin/import"
+  "strace strace -V"
+  "dialog dialog --version"
+  "whiptail whiptail --version"
 )
 
 case ${1:-} in

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the suite as built normally, the programs on a Linux
-# console in a virtual machine, every fuzz target for a bounded time, and the same suite
+# Sets up, builds and runs every test: the suite as built normally, every benchmark once
+# briefly, the programs on a Linux console in a virtual machine, every fuzz target for a bounded time, and the same suite
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Each stage says when it starts; a
 # stage that fails does not stop the ones that do not need it, and the last line sums up the
 # whole. JOBS sets the number of parallel jobs (the number of processors by default).
@@ -81,6 +81,16 @@ if build_tree build build -DCMAKE_BUILD_TYPE=RelWithDebInfo; then
   run_suite tests build
 else
   not_run tests
+fi
+
+# Every benchmark once, briefly: each must finish and print its figures (none is judged).
+start "benchmarks: each once, briefly"
+if [[ ! -x build/bench/deinstall_bench ]]; then
+  not_run benchmarks
+elif bash bench/smoke.sh build | tee "$log"; then
+  pass benchmarks "$(grep -oE '[0-9]+ benchmarks ran' "$log" | cut -d' ' -f1) ran"
+else
+  fail benchmarks
 fi
 
 # The Linux console in a small virtual machine: fontload, the installer, the keys and the

@@ -246,6 +246,9 @@ int16_t print_page(void) {
 }
 
 int16_t print_char(int16_t ch) {
+    if (page_missing()) {
+        return last_error = PAGE_REFUSED;
+    }
     last_error = 0;
     uint32_t polls = 0;
     for (uint8_t status = printer_status(printer_port); !(status & PRINTER_NOT_BUSY);

@@ -15,8 +15,12 @@ extern "C" {
 int16_t menu_slot_write(int16_t slot);
 int16_t menu_slot_read(int16_t slot);
 
-/* Stores the n strings that follow as the template of the slot. The count is an int, the
- * type it has once promoted, as the last named parameter before "..." must be. */
+/* Before `init_window` (and after `end_window`) each of these returns 1
+ * (DOS_INVALID_FUNCTION) and stores, reads and shows nothing. */
+
+/* Stores the n strings that follow as the template of the slot; 1 and nothing stored when
+ * one of them is null. The count is an int, the type it has once promoted, as the last
+ * named parameter before "..." must be. */
 int16_t put_menu(int16_t slot, int n, ...);
 /* Prints the template's lines at column x, rows y, y + 1, ... of the current text window,
  * as many as the window has rows inside its frame. Empty lines are left out. */

@@ -10,6 +10,10 @@
 extern "C" {
 #endif
 
+/* Before `init_window` (and after `end_window`) each of these returns 1
+ * (DOS_INVALID_FUNCTION) and reads and shows nothing; a null name gives DOS_PATH_NOT_FOUND
+ * (3), as a missing file does. */
+
 /* Lays the record, read as a character map, over the current text window, frame included:
  * blanks and 0 bytes let the screen show through, and the attributes stay. 0 or
  * `last_error`. */

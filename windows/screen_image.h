@@ -4,10 +4,19 @@
 #ifndef WINDOWS_SCREEN_IMAGE_H
 #define WINDOWS_SCREEN_IMAGE_H
 
+#include "platform/dos/dos.h"
 #include "platform/pc/console.h"
 #include "platform/pc/video.h"
+#include "windows/window_core.h"
 
 #include <cstdint>
+
+// Before init_window (and after end_window) the library has no buffers and no swap files:
+// each function that needs them does nothing and returns DOS_INVALID_FUNCTION (a function
+// without a result just does nothing).
+inline bool library_missing() {
+    return screen_work == nullptr;
+}
 
 inline void copy_screen_to(uint8_t *image) {
     con_copy_out(1, 1, CON_COLUMNS, CON_ROWS, image);

@@ -7,6 +7,8 @@
 extern "C" {
 #endif
 
+/* Both do nothing before `init_window` (and after `end_window`). */
+
 /* Takes the snapshot, replacing the one before. */
 void save_screen(void);
 /* Puts the snapshot's screen and window parameters back; the console's text window,

@@ -231,6 +231,7 @@ void create_swap_file(size_t index, int records, size_t record_size) {
 extern "C" {
 
 int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, int16_t printer) {
+    drive = drive ? drive : ""; // no drive: the current one, as a letter outside A to G
     dos_set_critical_handler(critical_error_handler);
     printer_port = static_cast<int16_t>(printer - 1);
     if (!allocate_buffers()) {

@@ -77,7 +77,7 @@ extern int16_t last_error;
  * it made.
  *
  * The swap files lie in the root of `drive` when that is another drive from A to G, else
- * in the current directory, whatever its length; one too long for the 255-byte paths is
+ * (a null `drive` too) in the current directory, whatever its length; one too long for the 255-byte paths is
  * refused with "Current directory too long in init_window".
  *
  * Each swap file is locked (an advisory lock of the whole file) from its creation until
@@ -87,7 +87,7 @@ extern int16_t last_error;
  * with status 1. */
 int16_t init_window(int16_t n_w, int16_t n_m, int16_t n_s, const char *drive, int16_t printer);
 /* Deletes the swap files, read-only or not (they are the library's own), lets their locks
- * go and releases the buffers. */
+ * go and releases the buffers. Returns 0; before `init_window` it does nothing. */
 int16_t end_window(void);
 
 /* Installed by `init_window` as the DOS critical-error handler. */

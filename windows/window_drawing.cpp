@@ -109,6 +109,9 @@ extern "C" {
 int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom, int16_t frame_style,
                     int16_t shadow_kind, int16_t fg, int16_t bg, int16_t shadow_side,
                     int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char, int16_t fill_char) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     window_params &w = active_pair.current;
     const int16_t slot = w.slot;
     w = {left, top,         right,     bottom,    frame_style, shadow_kind, fg,
@@ -125,16 +128,25 @@ int16_t draw_window(int16_t left, int16_t top, int16_t right, int16_t bottom, in
 }
 
 int16_t draw_hline(int16_t first, int16_t middle, int16_t last, int16_t x1, int16_t x2, int16_t y) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     draw_line({first, middle, last}, x1, y, x2 - x1, 1, 0);
     return 0;
 }
 
 int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16_t y1, int16_t y2) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     draw_line({first, middle, last}, x, y1, y2 - y1, 0, 1);
     return 0;
 }
 
 int16_t clear_window(int16_t ch) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     con_text_info info{};
     con_get_text_info(&info);
     copy_screen_to(screen_work);
@@ -150,8 +162,8 @@ int16_t clear_window(int16_t ch) {
 // The text is formatted into `screen_work`, which holds at most 4055 characters and the
 // terminating 0; a longer text is cut there.
 int16_t print_at(int16_t x, int16_t y, const char *format, ...) {
-    if (!format || !screen_work) { // before init_window there is no buffer to format into
-        return 1;
+    if (!format || library_missing()) {
+        return DOS_INVALID_FUNCTION;
     }
     va_list args;
     va_start(args, format);

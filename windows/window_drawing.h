@@ -1,6 +1,8 @@
 /* Drawing: framed, filled, shadowed windows, separator lines, text at window positions and
  * the cursor. Each operation copies the whole screen into `screen_work`, changes cells
- * there and copies it back. */
+ * there and copies it back; before `init_window` (and after `end_window`) there is none,
+ * and each of them draws nothing and returns 1 (DOS_INVALID_FUNCTION). The cursor calls
+ * work on the console alone. */
 #ifndef WINDOWS_WINDOW_DRAWING_H
 #define WINDOWS_WINDOW_DRAWING_H
 
@@ -22,7 +24,7 @@ int16_t draw_vline(int16_t first, int16_t middle, int16_t last, int16_t x, int16
 /* Fills the interior of the current text window (inside a one-cell frame) with `ch`. */
 int16_t clear_window(int16_t ch);
 /* Prints at column x, row y of the current text window in the text attribute. Returns 0;
- * 1, printing nothing, for a null format or before `init_window`. */
+ * 1, printing nothing, for a null format too. */
 int16_t print_at(int16_t x, int16_t y, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 int16_t move_cursor(int16_t x, int16_t y);

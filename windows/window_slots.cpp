@@ -152,18 +152,27 @@ void carry_window_cells(const window_params &from, const window_params &to) {
 extern "C" {
 
 int16_t win_slot_write(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     block_transfer file;
     write_slot(file, file.open_at(win_path, slot_offset(slot)), screen_work, active_pair);
     return win_slot_result(file);
 }
 
 int16_t win_slot_read(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     block_transfer file;
     read_slot(file, file.open_at(win_path, slot_offset(slot)));
     return win_slot_result(file);
 }
 
 int16_t screen_slot_write(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     block_transfer file;
     block_transfer::file *record = file.open_at(screen_path, slot_offset(slot));
     if (!file.good()) {
@@ -175,6 +184,9 @@ int16_t screen_slot_write(int16_t slot) {
 }
 
 int16_t screen_slot_read(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     block_transfer file;
     const bool read = read_slot(file, file.open_at(screen_path, slot_offset(slot)));
     file.close();
@@ -190,6 +202,9 @@ int16_t open_window(int16_t slot, int16_t left, int16_t top, int16_t right, int1
                     int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
                     int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char,
                     int16_t fill_char) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     copy_screen_to(screen_work);
     active_pair.previous = active_pair.current;
     active_pair.current = params_of(slot, left, top, right, bottom, frame_style, shadow_kind, fg,
@@ -206,6 +221,9 @@ int16_t open_window(int16_t slot, int16_t left, int16_t top, int16_t right, int1
 }
 
 int16_t close_window(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     const int16_t failed = win_slot_read(slot);
     if (failed != 0) {
         return failed;
@@ -221,6 +239,9 @@ int16_t define_window(int16_t slot, int16_t left, int16_t top, int16_t right, in
                       int16_t frame_style, int16_t shadow_kind, int16_t fg, int16_t bg,
                       int16_t shadow_side, int16_t shadow_fg, int16_t shadow_bg, int16_t frame_char,
                       int16_t fill_char) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     active_pair.current = params_of(slot, left, top, right, bottom, frame_style, shadow_kind, fg,
                                     bg, shadow_side, shadow_fg, shadow_bg, frame_char, fill_char);
     return win_slot_write(slot);
@@ -229,6 +250,9 @@ int16_t define_window(int16_t slot, int16_t left, int16_t top, int16_t right, in
 // The slot's parameters are read through `active_pair`, which SCREEN.DAT slot 0 then puts
 // back together with the screen, so that the window opens over the present state.
 int16_t show_window(int16_t slot) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     int16_t failed = screen_slot_write(0);
     if (failed != 0) {
         return failed;
@@ -253,6 +277,9 @@ int16_t hide_window(int16_t slot) {
 // The window is closed, its slot rewritten with the background and the new place, drawn
 // there afresh (frame, fill and shadow) and then given the cells it showed at the old place.
 int16_t move_window(int16_t x, int16_t y) {
+    if (library_missing()) {
+        return DOS_INVALID_FUNCTION;
+    }
     con_text_info before{};
     con_get_text_info(&before);
     const window_param_pair kept = active_pair;

@@ -16,6 +16,9 @@
 extern "C" {
 #endif
 
+/* Before `init_window` (and after `end_window`) there are no swap files: each of these
+ * returns 1 (DOS_INVALID_FUNCTION) and reads, writes and draws nothing. */
+
 enum { SLOT_PAIR_OFFSET = 4000, SLOT_PAIR_SIZE = 56 };
 
 /* WIN.DAT slot n from and to the first 4000 bytes of `screen_work` and `active_pair`.

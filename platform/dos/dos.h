@@ -211,7 +211,7 @@ int dos_drive_hint(char letter, char *buffer, size_t size);
 
 /* Whether the command interpreter finds a program of this name on PATH, as it looks: the
  * name as it is, then in lower case. 1 and its host path in `buffer` (cut to `size`), or 0
- * and, in `buffer`, the PATH it searched. */
+ * and, in `buffer`, the PATH it searched; 0 and nothing written for a null name or buffer. */
 int dos_program_on_path(const char *name, char *buffer, size_t size);
 
 /* The user's own file argument, as typed at the shell: an existing host file named by an

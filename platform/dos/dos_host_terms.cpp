@@ -132,6 +132,9 @@ int dos_drive_hint(char letter, char *buffer, size_t size) {
 }
 
 int dos_program_on_path(const char *name, char *buffer, size_t size) {
+    if (!name || !buffer) {
+        return 0;
+    }
     const std::string program = program_on_path(name);
     const std::string said = program.empty() ? command_search_path() : program;
     std::snprintf(buffer, size, "%s", said.c_str());

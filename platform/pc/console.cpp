@@ -126,7 +126,7 @@ extern "C" {
 int con_copy_out(int left, int top, int right, int bottom, void *dest) {
     console();
     const rectangle r{left, top, right, bottom};
-    if (!on_screen(r)) {
+    if (!on_screen(r) || !dest) {
         return 0;
     }
     auto *out = static_cast<uint8_t *>(dest);
@@ -140,7 +140,7 @@ int con_copy_out(int left, int top, int right, int bottom, void *dest) {
 int con_copy_in(int left, int top, int right, int bottom, const void *src) {
     console();
     const rectangle r{left, top, right, bottom};
-    if (!on_screen(r)) {
+    if (!on_screen(r) || !src) {
         return 0;
     }
     const auto *in = static_cast<const uint8_t *>(src);
@@ -162,6 +162,9 @@ void con_set_window(int left, int top, int right, int bottom) {
 }
 
 void con_get_text_info(struct con_text_info *info) {
+    if (!info) {
+        return;
+    }
     const console_state &con = console();
     const auto &v = video();
     info->left = static_cast<uint8_t>(con.window.left);
@@ -213,12 +216,15 @@ void con_put_char(int c) {
 }
 
 void con_write(const char *text, int length) {
-    for (int i = 0; i < length; ++i) {
+    for (int i = 0; text && i < length; ++i) {
         con_put_char(static_cast<uint8_t>(text[i]));
     }
 }
 
 int con_vprintf(const char *format, va_list args) {
+    if (!format) {
+        return -1;
+    }
     va_list measure;
     va_copy(measure, args);
     const int length = std::vsnprintf(nullptr, 0, format, measure);

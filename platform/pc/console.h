@@ -24,6 +24,9 @@ struct con_text_info {
     uint8_t cursor_x, cursor_y;
 };
 
+/* A null pointer makes any of these functions do nothing: a result is then 0 (con_copy_out,
+ * con_copy_in) or -1 (con_printf, con_vprintf for a null format). */
+
 /* Copies the screen rectangle into `dest`, row after row, character then attribute byte of
  * each cell. Returns 1, or 0 (nothing copied) when the rectangle is not on the screen. */
 int con_copy_out(int left, int top, int right, int bottom, void *dest);
@@ -42,6 +45,7 @@ void con_move_cursor(int x, int y);
  * edge, scroll at the bottom, 13 to column 1, 10 one row down, 7 bell, 8 one column left
  * (not beyond column 1); every other byte shows its glyph, 0 included. */
 void con_put_char(int c);
+/* Prints as printf does, through `con_put_char`; returns the number of bytes, or -1. */
 int con_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int con_vprintf(const char *format, va_list args);
 /* Writes `length` bytes as `con_put_char` does (the text may hold 0 bytes). */

@@ -127,6 +127,9 @@ int kb_getche(void) {
 }
 
 int kb_scan_char(char *result) {
+    if (!result) {
+        return -1;
+    }
     auto &kb = keyboard();
     for (;;) {
         const auto first = kb.line_rest.find_first_not_of(" \t\n\r\v\f");

@@ -26,7 +26,7 @@ uint8_t kb_shift_flags(void);
 int kb_getche(void);
 /* Line input with the conversion "%1s": skips white space and line ends, stores one
  * non-blank character, leaves the rest of the line unread. Returns 1, or -1 when
- * standard input ends first. */
+ * standard input ends first or `result` is null (nothing read then). */
 int kb_scan_char(char *result);
 
 #ifdef __cplusplus

@@ -31,9 +31,8 @@ volatile sig_atomic_t raw_now = 0;
 volatile sig_atomic_t lent = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t continued = 0;
-// How many times the program was continued, so that a stop knows whether a continue
-// overtook it.
-volatile sig_atomic_t continues = 0;
+// A stop gave the user's screen back: the continue takes the program's screen again.
+volatile sig_atomic_t stopped_away = 0;
 std::array<int, 2> event_pipe{-1, -1};
 
 // What the terminal understands of the modes set here: the alternate screen's strings from
@@ -124,9 +123,10 @@ void apply_raw() {
 // Why the terminal is restored: for a child process, for a stop, or for good.
 enum class restore_for { a_child, a_stop, the_end };
 
-void apply_restore(restore_for why) {
+// Whether there was anything to restore.
+bool apply_restore(restore_for why) {
     if (!raw_now && !(lent && why != restore_for::a_child)) {
-        return;
+        return false;
     }
     const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
     write_all(tty_fd, text.bytes.data(), text.length);
@@ -142,6 +142,7 @@ void apply_restore(restore_for why) {
     }
     ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
     raw_now = 0;
+    return true;
 }
 
 void set_handler(int signal, void (*handler)(int), int flags = 0) {
@@ -174,16 +175,13 @@ void on_terminating_signal(int signal) {
     errno = saved_errno; // only reached for a signal whose default is to go on
 }
 
-// A continue that comes while the terminal is being restored (kill -CONT before the stop)
-// has already put the program's screen back: the stop is over before it began.
 void on_stop(int) {
     const int saved_errno = errno;
-    const sig_atomic_t continues_before = continues;
-    apply_restore(restore_for::a_stop);
-    silence_speaker_on_abort();
-    if (continues == continues_before) {
-        die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
+    if (apply_restore(restore_for::a_stop)) {
+        stopped_away = 1;
     }
+    silence_speaker_on_abort();
+    die_by(SIGTSTP); // stops here; SIGCONT comes first when the program goes on
     set_handler(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
@@ -192,7 +190,8 @@ void on_stop(int) {
 // gets.
 void on_continue(int) {
     const int saved_errno = errno;
-    if ((raw_wanted || lent) && !raw_now) {
+    if (stopped_away) {
+        stopped_away = 0;
         if (static_cast<ending>(current_ending) == ending::leave_alternate_screen) {
             write_text(text_of(enter_alternate_text));
         }
@@ -204,7 +203,6 @@ void on_continue(int) {
         }
     }
     continued = 1;
-    continues = continues + 1;
     wake();
     errno = saved_errno;
 }

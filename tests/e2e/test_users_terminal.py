@@ -1,9 +1,10 @@
 """The user's terminal around the programs, in tmux: started on a screen full of coloured X
 lines, the programs on the window library draw on a screen of their own and give the X
 lines back, colours and cursor, however they end; fontload draws its pop-up over them and
-gives its cells back as blanks in the terminal's own colours. Also a terminal too small
-for what is drawn, a program without a terminal, a locale that is not UTF-8, and a
-program on the library stopped before it ever drew."""
+gives its cells back as blanks in the terminal's own colours. Also a signal and a stop
+while a command runs, stops under a job-control shell, the Linux console's cleared
+screen, a terminal too small for what is drawn, a program without a terminal, the
+locale, and a program on the library stopped before it ever drew."""
 
 import os
 import shutil
@@ -57,9 +58,11 @@ class scene_test(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         self.errors = os.path.join(self.root, "stderr.txt")
 
-    def start_on_scene(self, argv, cwd=None, env=None, columns=80, rows=25, record=None):
+    def start_on_scene(self, argv, cwd=None, env=None, columns=80, rows=25, record=None,
+                       job_control=None):
         """The program on the scene; returns the session and the cells before it ran. With
-        `record`, what the program writes to the terminal goes to that file too."""
+        `record`, what the program writes to the terminal goes to that file too; with
+        `job_control`, the program is a job of that shell (see TmuxSession)."""
         go = os.path.join(self.root, "go")
         if os.path.exists(go):
             os.remove(go)
@@ -68,7 +71,7 @@ class scene_test(unittest.TestCase):
                    ERRORS=self.errors, CURSOR_COLUMN=str(self.cursor[0]),
                    CURSOR_ROW=str(self.cursor[1]), X_LINE="X" * columns)
         session = TmuxSession(["sh", "-c", SCENE, *argv], cwd=cwd or self.root, env=env,
-                              columns=columns, rows=rows)
+                              columns=columns, rows=rows, job_control=job_control)
         session.start()
         self.addCleanup(session.kill)
         session.wait_until(lambda: session.cursor()[:2] == self.cursor, "the scene")
@@ -87,6 +90,16 @@ class scene_test(unittest.TestCase):
 
 
 class own_screen_test(scene_test):
+    def ticking_command(self):
+        """The command "tick" of drive C:, which writes a dot every 20 ms and takes no
+        notice of SIGTERM; the environment that finds it."""
+        tick = os.path.join(self.root, "tick")
+        with open(tick, "w") as script:
+            script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do printf .; sleep 0.02; done\n")
+        os.chmod(tick, 0o755)
+        return dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
+                    PATH=self.root + os.pathsep + os.environ["PATH"])
+
     def assert_no_x_where_drawn(self, session, before, popup=None):
         """No X of the scene (an X in its row's colours) in the cells the program drew, once
         its screen is complete: every cell on its own screen, or the cells of `popup`
@@ -188,12 +201,7 @@ class own_screen_test(scene_test):
         screen and takes no notice of SIGTERM. A signal that ends the program ends the
         command too, before the user's screen comes back: after that the terminal gets no
         dot, only what the shell says."""
-        tick = os.path.join(self.root, "tick")
-        with open(tick, "w") as script:
-            script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do printf .; sleep 0.02; done\n")
-        os.chmod(tick, 0o755)
-        env = dict(os.environ, COMSPEC=os.path.join(BIN, "command"),
-                   PATH=self.root + os.pathsep + os.environ["PATH"])
+        env = self.ticking_command()
         log = os.path.join(self.root, "output")
         for number in (signal.SIGTERM, signal.SIGUSR1, signal.SIGALRM, signal.SIGABRT,
                        signal.SIGSEGV, signal.SIGPIPE, signal.SIGRTMIN + 2):
@@ -244,20 +252,87 @@ class own_screen_test(scene_test):
         self.assertGreater(own, underline, "the terminal's own style at the end")
 
     @available(KEY_ECHO)
-    def test_a_stop_gives_the_users_lines_back_and_fg_the_programs_screen(self):
-        session, before = self.start_on_scene([KEY_ECHO])
+    def test_each_stop_gives_the_users_lines_back_and_fg_the_programs_screen(self):
+        """The program a job of an interactive job-control shell, stopped and continued three
+        times. It is stopped only once the user's screen, cursor and modes are back (bash
+        would put its modes back itself, dash does not)."""
+        for shell in ("bash", "dash"):
+            with self.subTest(shell):
+                session, before = self.start_on_scene([KEY_ECHO], job_control=shell)
+                session.wait_for("Ready.")
+                for stop in range(1, 4):
+                    session.send_keys("C-z")
+                    session.wait_until(lambda: session.state() == "T", f"stop {stop}")
+                    self.assertEqual(session.stty_now(), session.stty_before(), stop)
+                    # What the program wrote before it stopped may still be on its way.
+                    session.wait_until(lambda: not session.alternate_on()
+                                       and session.cells() == before
+                                       and session.cursor() == (*CURSOR, True),
+                                       f"the user's lines and cursor back at stop {stop}")
+                    session.fg()
+                    session.wait_until(lambda: session.state() != "T", f"fg {stop}")
+                    session.wait_for("Ready.")
+                    self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+                    self.assertNotIn("X", session.text())
+                    session.wait_until(lambda: session.stty_now() != session.stty_before(),
+                                       f"raw mode again after fg {stop}")
+                session.send_keys("q")
+                self.assertEqual(session.wait_exit(), 0)
+                self.assertEqual(session.stty_after(), session.stty_before())
+                self.assertEqual(session.cells(), before)
+                session.kill()
+
+
+    @available(KEY_ECHO)
+    def test_a_stop_while_a_command_runs_gives_the_users_lines_back(self):
+        """Ctrl-Z stops the command and the program beside it, with the user's screen back;
+        fg continues both, the command's dots again on the program's screen."""
+        session, before = self.start_on_scene([KEY_ECHO, "tick"], env=self.ticking_command(),
+                                              job_control="dash")
         session.wait_for("Ready.")
+        session.send_keys("c")
+        session.wait_for("....")
         session.send_keys("C-z")
-        session.wait_until(lambda: session.stty_now() == session.stty_before(),
-                           "the terminal's modes back")
-        session.wait_until(lambda: session.cells() == before, "the user's lines back")
-        session.signal(signal.SIGCONT)
-        session.wait_for("Ready.")
-        self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
+        session.wait_until(lambda: session.state() == "T", "the stop")
+        session.wait_until(lambda: not session.alternate_on() and session.cells() == before
+                           and session.cursor() == (*CURSOR, True), "the user's screen back")
+        self.assertEqual(session.stty_now(), session.stty_before())
+        session.fg()
+        session.wait_until(lambda: session.alternate_on() and session.state() != "T", "fg")
+        dots = session.text().count(".")
+        session.wait_until(lambda: session.text().count(".") > dots + 3, "the command going on")
         self.assertNotIn("X", session.text())
-        session.send_keys("q")
-        self.assertEqual(session.wait_exit(), 0)
-        self.assertEqual(session.cells(), before)
+        session.signal(signal.SIGTERM)
+        self.assertEqual(session.wait_exit(), signal_status(signal.SIGTERM))
+        session.wait_until(lambda: not session.alternate_on(), "the user's screen at the end")
+        self.assertEqual(session.stty_after(), session.stty_before())
+
+
+class linux_console_test(scene_test):
+    @available(KEY_ECHO)
+    def test_the_end_clears_the_programs_screen(self):
+        """A terminal that says it is the Linux console has no alternate screen: the end, by
+        q or by a signal, clears the screen in the terminal's own colours, so that no row
+        holds the program's text under the prompt (the shell may name the signal)."""
+        for name, end, status in (
+                ("q", lambda s: s.send_keys("q"), 0),
+                ("SIGTERM", lambda s: s.signal(signal.SIGTERM), signal_status(signal.SIGTERM))):
+            with self.subTest(name):
+                session, _ = self.start_on_scene(["env", "TERM=linux", KEY_ECHO])
+                session.wait_for("Ready.")
+                self.assertFalse(session.alternate_on())
+                end(session)
+                self.assertEqual(session.wait_exit(), status)
+                self.assertEqual(session.stty_after(), session.stty_before())
+                cells = session.cells()
+                shell_said = "".join(cell.text for cell in cells[0]).rstrip()
+                self.assertIn(shell_said, ("", "Terminated"))
+                for row, line in enumerate(cells, start=1):
+                    for column, cell in enumerate(line, start=1):
+                        if row > 1 or column > len(shell_said):
+                            self.assertEqual((cell.text, cell.attribute), (" ", None),
+                                             (column, row))
+                session.kill()
 
 
 class small_terminal_test(scene_test):

@@ -18,7 +18,14 @@ The program runs in the foreground of the pane's terminal under a small shell th
 `stty -g` before and after it, its process id and its exit status (128 + n after signal n,
 as shells report it), and then keeps the pane open so that the screen can still be read.
 The shell survives the terminal's interrupt keys itself (the program gets them with their
-default action). Keys are tmux key names ("Up", "F1", "S-F1", "C-x", "M-x", "BTab",
+default action). That shell has no job control, so its process group is orphaned and the
+kernel discards a stop: for Ctrl-Z, `job_control` names an interactive job-control shell
+("bash" or "dash") that runs the program as its job instead, in a process group of its own
+with the terminal's foreground, so that Ctrl-Z really stops it (`state()` is "T") and
+`fg()` types fg at the shell's prompt. Its commands come through a pipe, not the
+terminal, so nothing is echoed on the screen; its prompts and job reports go to a file.
+bash puts its own modes back after a stop, dash leaves them as the program left them.
+Keys are tmux key names ("Up", "F1", "S-F1", "C-x", "M-x", "BTab",
 "Escape") or, with `literal=True`, text.
 """
 
@@ -45,6 +52,31 @@ stty -g > "$SESSION_DIR/stty.after"
 exec sleep 100000
 """
 
+# The start-up file of a job-control shell: the prompt records the status and the modes once
+# the program has ended (it is not stopped), as the wrapper above does.
+_JOB_SHELL_RC = r"""
+settle() {
+  status=$?
+  [ -e "$SESSION_DIR/pid" ] || return 0
+  read pid < "$SESSION_DIR/pid"
+  state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+  [ "$state" = T ] || [ -e "$SESSION_DIR/status" ] || {
+    echo $status > "$SESSION_DIR/status.new"
+    mv "$SESSION_DIR/status.new" "$SESSION_DIR/status"
+    stty -g <&3 > "$SESSION_DIR/stty.after"
+  }
+}
+unset HISTFILE
+PS1='$(settle)' PS2=
+stty -g <&3 > "$SESSION_DIR/stty.before"
+"""
+
+# The job-control shells: how each starts interactively with the start-up file RC.
+_JOB_SHELLS = {
+    "bash": "bash --noprofile --rcfile {rc} --noediting -i",
+    "dash": "env ENV={rc} dash -i",
+}
+
 
 @dataclass(frozen=True)
 class Cell:
@@ -67,7 +99,7 @@ class Cell:
 
 
 class TmuxSession:
-    def __init__(self, argv, cwd=None, env=None, columns=80, rows=25):
+    def __init__(self, argv, cwd=None, env=None, columns=80, rows=25, job_control=None):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the terminal tests")
         self.argv = [str(a) for a in argv]
@@ -85,21 +117,32 @@ class TmuxSession:
         locale = next((self.env[v] for v in ("LC_ALL", "LC_CTYPE", "LANG") if self.env.get(v)), "")
         if locale and "utf-8" not in locale.lower() and "utf8" not in locale.lower():
             self.env["LC_ALL"] = "C.UTF-8"
+        self.job_control = job_control
+        self.commands = None
         self.started = False
 
     # Start and stop.
 
     def start(self):
+        if self.job_control:
+            command = self._job_shell()
+        else:
+            command = "sh -c " + shlex.quote(_WRAPPER) + " sh " + shlex.join(self.argv)
         self._tmux("new-session", "-d", "-s", self.target, "-x", str(self.columns),
-                   "-y", str(self.rows), "-c", self.cwd,
-                   "sh -c " + shlex.quote(_WRAPPER) + " sh " + shlex.join(self.argv))
+                   "-y", str(self.rows), "-c", self.cwd, command)
         self.started = True
+        if self.job_control:
+            self._type_to_shell('sh -c \'echo $$ > "$0"; exec "$@"\' "$SESSION_DIR/pid" '
+                                + shlex.join(self.argv) + " <&3 >&3 2>&3 3>&-")
         return self
 
     def kill(self):
         if self.started:
             self._tmux("kill-server", check=False)
             self.started = False
+        if self.commands is not None:
+            os.close(self.commands)
+            self.commands = None
         shutil.rmtree(self.directory, ignore_errors=True)
 
     def __enter__(self):
@@ -203,6 +246,16 @@ class TmuxSession:
     def signal(self, number):
         os.kill(self.pid(), number)
 
+    def state(self):
+        """The program's state as the kernel has it: "T" stopped, "S" sleeping, ..."""
+        with open(f"/proc/{self.pid()}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0]
+
+    def fg(self):
+        """With `job_control`: fg at the shell's prompt, which continues the stopped program
+        in the terminal's foreground."""
+        self._type_to_shell("fg")
+
     def wait_exit(self, timeout=10.0):
         """The program's exit status: 128 + n when signal n ended it."""
         return int(self._wait_file("status", timeout))
@@ -214,6 +267,23 @@ class TmuxSession:
         return self._wait_file("stty.after", timeout)
 
     # Inside.
+
+    def _job_shell(self):
+        """The pane's command: the job-control shell, its commands from a pipe of the
+        session's (held open here, so that the shell never reads its end), the terminal on
+        descriptor 3 for the program."""
+        rc = os.path.join(self.directory, "shell.rc")
+        with open(rc, "w") as f:
+            f.write(_JOB_SHELL_RC)
+        pipe = os.path.join(self.directory, "commands")
+        os.mkfifo(pipe)
+        self.commands = os.open(pipe, os.O_RDWR)
+        shell = _JOB_SHELLS[self.job_control].format(rc=shlex.quote(rc))
+        return (f"exec 3<>/dev/tty; exec {shell} <{shlex.quote(pipe)} >/dev/null "
+                f"2>{shlex.quote(os.path.join(self.directory, 'shell.err'))}")
+
+    def _type_to_shell(self, line):
+        os.write(self.commands, (line + "\n").encode())
 
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
