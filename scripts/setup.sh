@@ -18,6 +18,7 @@ build_needs=(
   "libtinfo-dev compiles term.h"
   "libasound2-dev compiles alsa/asoundlib.h"
   "zlib1g-dev compiles zlib.h"
+  "libsdl2-dev compiles SDL2/SDL.h"
 )
 test_needs=(
   "libgtest-dev compiles gtest/gtest.h"
@@ -36,6 +37,7 @@ test_needs=(
   "qemu-system-x86 qemu-system-x86_64 --version"
   "linux-image-amd64 has_a_kernel_image"
   "busybox-static busybox_is_static"
+  "x11-apps command -v xwd"
   "ncurses-term test -e /usr/share/terminfo/x/xterm-16color"
   "python3-pyte imports_pyte"
   "screen screen -v"
