@@ -228,6 +228,33 @@ class window_pixels_test(window_fixture):
         self.display.keys(window, "1", "Return")
         self.assert_shows(window, "showcase_windows")
 
+    def test_a_larger_window_shows_the_picture_scaled_by_whole_numbers_and_centred(self):
+        process, window = self.start([SHOWCASE])
+        self.wait_for(window, "Main menu")
+        _, _, unscaled = self.display.pixels(window)
+        for width, height, scale in ((1500, 900, 2), (1100, 1000, 1)):
+            with self.subTest(f"{width} x {height}"):
+                self.display.tool("xdotool", "windowmove", window, "0", "0")
+                self.display.tool("xdotool", "windowsize", window, str(width), str(height))
+                left = (width - scale * COLUMNS * CELL_WIDTH) // 2
+                top = (height - scale * ROWS * CELL_HEIGHT) // 2
+                deadline = time.monotonic() + 10
+                while True:
+                    shown_width, shown_height, shown = self.display.pixels(window)
+                    scaled = [row[left:left + scale * len(unscaled[0]):scale]
+                              for row in shown[top:top + scale * len(unscaled):scale]]
+                    if (shown_width, shown_height) == (width, height) and scaled == unscaled:
+                        break
+                    self.assertLess(time.monotonic(), deadline, "the picture never shows scaled")
+                    time.sleep(0.1)
+                # Each dot a square of scale x scale pixels, black around the picture.
+                self.assertEqual(shown[top + scale - 1][left:left + scale * 100:scale],
+                                 unscaled[0][:100])
+                self.assertEqual({shown[y][x] for y in (0, height - 1) for x in range(width)},
+                                 {0})
+                self.assertEqual({shown[y][x] for y in range(height) for x in (0, width - 1)},
+                                 {0})
+
     def test_a_font_loaded_by_fontload_changes_every_cell(self):
         shutil.copy(os.path.join(BIN, "cp850.fnt"), os.path.join(self.directory, "CP850.FNT"))
         process, window = self.start([GLYPH_TABLE, "CP850.FNT", "fontload CP850.FNT"])
