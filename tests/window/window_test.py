@@ -38,6 +38,8 @@ from screen_pixels import PALETTE, read_png  # noqa: E402
 from x_display import XDisplay, close_window  # noqa: E402
 
 PICTURES = os.path.join(SOURCE, "docs", "pictures")
+# In the sanitizer build: the leaks of SDL's own libraries are not the program's.
+LEAKS_OF_HOST_LIBRARIES = {"LSAN_OPTIONS": "suppressions=" + os.path.join(HERE, "host_libraries.supp")}
 GLYPH_TABLE = os.path.join(TESTS, "glyph_table")
 COLUMNS, ROWS, CELL_WIDTH, CELL_HEIGHT = 80, 25, 9, 16
 TOOLS = ("Xvfb", "xdotool", "xwd")
@@ -159,7 +161,8 @@ class window_fixture(unittest.TestCase):
     def start(self, argv, keyboard_stdin=False):
         """A program in a window, with the console's font; its process and window."""
         env = self.display.env(TEXTWIN_SCREEN="window", TEXTWIN_FONT=self.font_file,
-                               COMSPEC=os.path.join(BIN, "textwin-command"))
+                               COMSPEC=os.path.join(BIN, "textwin-command"),
+                               **LEAKS_OF_HOST_LIBRARIES)
         stdin = subprocess.DEVNULL
         if keyboard_stdin:  # a terminal as standard input: line input is typed in the window
             main, stdin = os.openpty()
@@ -338,7 +341,8 @@ class window_keys_and_endings_test(window_fixture):
         for settings, named in cases:
             with self.subTest(named):
                 result = subprocess.run([KEY_ECHO], cwd=self.directory, capture_output=True,
-                                        text=True, timeout=30, env=dict(os.environ, **settings),
+                                        text=True, timeout=30,
+                                        env=dict(os.environ, **settings, **LEAKS_OF_HOST_LIBRARIES),
                                         stdin=subprocess.DEVNULL)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(named, result.stderr)
