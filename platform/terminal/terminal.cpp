@@ -479,6 +479,8 @@ class terminal_front_end final : public front_end {
         if (virtual_console_number(tty_) != 0) {
             capabilities = linux_console_capabilities();
         }
+        // tmux, whatever description its panes are given, repeats only ASCII glyphs right.
+        capabilities.repeat_only_ascii = std::getenv("TMUX") != nullptr;
         linux_console_ = capabilities.linux_console;
         terminal_device::set_modes(capabilities.enter_alternate, capabilities.leave_alternate,
                                    capabilities.autowrap, capabilities.cursor_visibility);

@@ -44,8 +44,10 @@ struct terminal_capabilities {
     bool erase_characters = true;
     // Move to a column of the cursor's row (hpa, CHA).
     bool column_address = true;
-    // Repeat the last glyph n times (rep, CSI n b).
+    // Repeat the last glyph n times (rep, CSI n b), and that only for an ASCII glyph (tmux
+    // repeats no other right, also under a description that claims rep).
     bool repeat = false;
+    bool repeat_only_ascii = false;
     colour_depth colours = colour_depth::sixteen;
     // Hide and show the cursor (civis, cnorm: DECTCEM).
     bool cursor_visibility = true;

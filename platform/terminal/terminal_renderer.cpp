@@ -300,8 +300,8 @@ void terminal_renderer::set_cursor(const video_state &video, std::string &out) {
 }
 
 // Writes the cell at (column, row) and, where the terminal repeats glyphs and that is
-// shorter, the cells after it that are to show the same ASCII glyph in the same colours as
-// a repeat of it. Returns the cells written.
+// shorter, the cells after it that are to show the same glyph in the same colours as a
+// repeat of it. Returns the cells written.
 int terminal_renderer::write_cells(const video_state &video, int column, int row,
                                    std::string &out) {
     const size_t cell = cell_index(column, row);
@@ -313,9 +313,7 @@ int terminal_renderer::write_cells(const video_state &video, int column, int row
     const std::string_view glyph = glyph_of(target);
     out += glyph;
     int count = 1;
-    // Only a plain ASCII glyph is repeated: terminals that claim REP (tmux among them) repeat
-    // nothing else right.
-    if (capabilities_.repeat && glyph.size() == 1) {
+    if (capabilities_.repeat && (glyph.size() == 1 || !capabilities_.repeat_only_ascii)) {
         int same = 0;
         while (column + count + same <= columns &&
                wanted(video, cell + static_cast<size_t>(count + same)) == target) {

@@ -29,9 +29,9 @@
 // what the program wrote: in the current background colour on a terminal with bce (xterm,
 // rxvt-unicode, mlterm, tmux, the Linux console), and otherwise only blanks in the
 // terminal's default colours; every other blank is written. A blank shows no foreground, so
-// the one an erased cell keeps does not matter. A run of one ASCII glyph in one colour is
-// sent as the glyph and a repeat (REP) where the terminal has it and that is shorter
-// (tmux, which claims it, repeats no other glyph right). Eight
+// the one an erased cell keeps does not matter. A run of one glyph in one colour is sent
+// as the glyph and a repeat (REP) where the terminal has it and that is shorter (in tmux
+// only for ASCII glyphs, the only ones it repeats right). Eight
 // colours show the bright foregrounds as bold; no colour shows light backgrounds reversed,
 // bright foregrounds bold and dark on dark (a shadow) underlined, so that fields, bars and
 // shadows stay apart.

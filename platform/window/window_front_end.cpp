@@ -49,11 +49,28 @@ int milliseconds_until(steady::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
+bool named(const char *variable) {
+    const char *value = std::getenv(variable);
+    return value && *value;
+}
+
+// The desktops SDL may open its window on: those the environment names, so that SDL never
+// takes the console's own display (KMS/DRM) for a desktop. SDL_VIDEODRIVER, where the user
+// set it, decides instead.
+std::string video_drivers() {
+    std::string drivers;
+    if (named("WAYLAND_DISPLAY")) {
+        drivers = "wayland";
+    }
+    if (named("DISPLAY")) {
+        drivers += drivers.empty() ? "x11" : ",x11";
+    }
+    return drivers;
+}
+
 // Why the window cannot open where no display is named.
 std::string display_refusal() {
-    const char *x11 = std::getenv("DISPLAY");
-    const char *wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) {
+    if (!video_drivers().empty()) {
         return {};
     }
     return "TEXTWIN_SCREEN=window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -207,6 +224,9 @@ class sdl_window_front_end final : public front_end {
         }
         const window::sdl_calls &sdl = loaded_sdl();
         sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (!named("SDL_VIDEODRIVER")) {
+            sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
+        }
         if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
             const char *display = std::getenv("DISPLAY");
             end_if_unable_to_start(std::string("TEXTWIN_SCREEN=window: no window opens on the "
@@ -246,6 +266,9 @@ class sdl_window_front_end final : public front_end {
         case SDL_QUIT:
             terminal_device::hang_up();
         case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                terminal_device::hang_up();
+            }
             window_changed_ = true;
             break;
         case SDL_KEYDOWN:

@@ -50,3 +50,25 @@ class Screen:
         header = struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """A PNG file as `png` writes it (8-bit RGB, no filters) as a Screen."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is no PNG file"
+    at, compressed = 8, b""
+    while at < len(data):
+        length, = struct.unpack(">I", data[at:at + 4])
+        kind, body = data[at + 4:at + 8], data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour_type = struct.unpack(">IIBB", body[:10])
+            assert (depth, colour_type) == (8, 2), f"{path}: not 8-bit RGB"
+        elif kind == b"IDAT":
+            compressed += body
+    raw = zlib.decompress(compressed)
+    stride = 3 * width
+    rows = [raw[y * (stride + 1):(y + 1) * (stride + 1)] for y in range(height)]
+    assert all(row[0] == 0 for row in rows), f"{path}: filtered rows"
+    return Screen(width, height, b"".join(row[1:] for row in rows))

@@ -89,6 +89,24 @@ class TerminalKindsTest(unittest.TestCase):
         session.send_keys("Escape")
         session.wait_exit(timeout=15)
 
+    def test_modes_are_set_inside_the_alternate_screen_and_given_back_outside(self):
+        session, log = self.run_form_demo(["TERM=xterm-256color"])
+        self.form_screen(session)
+        session.send_keys("Escape")
+        session.wait_exit(timeout=15)
+        def written():
+            with open(log, "rb") as record:
+                return record.read()
+        session.wait_until(lambda: b"\x1b[?1049l" in written(), "the end")
+        written = written()
+        enter, leave = written.index(b"\x1b[?1049h"), written.index(b"\x1b[?1049l")
+        before, inside, after = written[:enter], written[enter:leave], written[leave:]
+        self.assertTrue(before.endswith(b"\x1b[?7h"), "autowrap given back before entering")
+        self.assertTrue(inside.startswith(b"\x1b[?1049h\x1b[22;0;0t\x1b[?7l"),
+                        "autowrap off after entering")
+        self.assertRegex(after, rb"^\x1b\[\?1049l\x1b\[23;0;0t\x1b\[\?25h\x1b\[\?7h\x1b\[\d q",
+                         "cursor, autowrap and cursor style given back after leaving")
+
     @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
     def test_gnu_screen_without_bce_shows_every_cell_in_its_colours(self):
         reference, _ = self.run_form_demo([])

@@ -749,14 +749,19 @@ TEST(terminal_descriptions, the_setting_switches_off_what_a_description_claims) 
 }
 
 TEST_F(renderer_fixture, a_run_of_one_glyph_is_repeated_and_never_erased_as_blanks) {
-    // Control glyphs in one colour, nine and more in a row, and ASCII; only ASCII is
-    // repeated, the one kind every terminal that claims REP repeats right.
+    // Control glyphs in one colour, nine and more in a row, and ASCII; in tmux only ASCII
+    // is repeated, the one kind it repeats right.
     const uint8_t glyphs[] = {0x01, 0x04, 0x10, 0x16, 0xCD, '*'};
-    for (const bool repeat : {true, false}) {
+    const struct {
+        bool repeat, only_ascii;
+    } terminals[] = {{true, false}, {true, true}, {false, false}};
+    for (const auto &kind : terminals) {
         platform::terminal_capabilities capabilities = emulated_terminal::full_terminal();
-        capabilities.repeat = repeat;
+        capabilities.repeat = kind.repeat;
+        capabilities.repeat_only_ascii = kind.only_ascii;
         for (const uint8_t glyph : glyphs) {
-            SCOPED_TRACE(testing::Message() << int{glyph} << (repeat ? " rep" : ""));
+            SCOPED_TRACE(testing::Message() << int{glyph} << (kind.repeat ? " rep" : "")
+                                            << (kind.only_ascii ? " ASCII" : ""));
             terminal_renderer drawing(capabilities);
             drawing.start_on_own_screen();
             video_state screen = platform::blank_video();
@@ -774,7 +779,8 @@ TEST_F(renderer_fixture, a_run_of_one_glyph_is_repeated_and_never_erased_as_blan
                 ASSERT_EQ(terminal.at(column, 3).attribute, 0x1E) << column;
             }
             const std::string one(platform::glyph_utf8(glyph));
-            EXPECT_EQ(out.find(one + "\x1b[11b") != std::string::npos, repeat && glyph == '*')
+            EXPECT_EQ(out.find(one + "\x1b[11b") != std::string::npos,
+                      kind.repeat && (glyph == '*' || !kind.only_ascii))
                 << out;
         }
     }
