@@ -36,6 +36,40 @@ constexpr std::array<dos_error_name, 6> dos_error_names{{
     {DOS_FAIL_ON_CRITICAL, "a device fault"},
 }};
 
+struct unzip_status_name {
+    int status;
+    const char *meaning;
+};
+
+// What unzip's exit statuses mean, as its manual lists them.
+// Status 1 is left out: the command interpreter ends with it too, when it runs nothing.
+constexpr std::array<unzip_status_name, 14> unzip_status_names{{
+    {2, "the archive is damaged"},
+    {3, "the archive is badly damaged"},
+    {4, "unzip had too little memory to start"},
+    {5, "unzip had too little memory for a password"},
+    {6, "unzip had too little memory to unpack to disk"},
+    {7, "unzip had too little memory to unpack in memory"},
+    {9, "there is no such archive"},
+    {10, "unzip was given options it does not know"},
+    {11, "the archive holds none of the files asked for"},
+    {50, "the disk is full"},
+    {51, "the archive ends too early"},
+    {80, "unzip was interrupted"},
+    {81, "the archive uses a compression or encryption unzip does not know"},
+    {82, "the archive's password is wrong"},
+}};
+
+// " (the disk is full)": what unzip's `status` means, empty for one its manual does not name.
+std::string unzip_meaning(int status) {
+    for (const unzip_status_name &known : unzip_status_names) {
+        if (known.status == status) {
+            return std::string(" (") + known.meaning + ")";
+        }
+    }
+    return {};
+}
+
 // "C:\TC = /home/u/dos/TC": a DOS path and the host path it stands for.
 std::string place(const char *dos_path) {
     std::array<char, PATH_MAX> host{};
@@ -121,11 +155,12 @@ void note_destination_drive(const char *drive_letter) {
 void note_unpack_failure(const char *archive, const char *directory, int status) {
     const std::string command =
         "\"unzip -o " + std::string(archive) + " -d " + std::string(directory) + "\"";
-    report.stop = "Archive " + place(archive) + " into " + place(directory) + ": " + command +
-                  (status == -1 ? " could not be started (status -1): COMSPEC is not set or "
-                                  "names no command interpreter that starts."
-                                : " ended with status " + std::to_string(status) + "." +
-                                      missing_program("unzip", status));
+    report.stop =
+        "Archive " + place(archive) + " into " + place(directory) + ": " + command +
+        (status == -1 ? " could not be started (status -1): COMSPEC is not set or "
+                        "names no command interpreter that starts."
+                      : " ended with status " + std::to_string(status) + unzip_meaning(status) +
+                            "." + missing_program("unzip", status));
 }
 
 void note_unpacked(void) {

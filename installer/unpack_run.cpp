@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,6 +56,37 @@ bool build_unzip_command(const char *archive, const char *directory) {
     return written >= 0 && written < PATH_BUFFER_SIZE;
 }
 
+// Gives the commands started while it lives standard input from /dev/null, so that unzip
+// never waits for an answer ("Continue? (y/n/^C)" on a full disk reads standard input):
+// it takes the end of input as no. The terminal stays theirs for output and the keys that
+// interrupt.
+class input_from_nowhere {
+  public:
+    input_from_nowhere() : saved_(::dup(STDIN_FILENO)) {
+        const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing >= 0) {
+            ::dup2(nothing, STDIN_FILENO);
+            ::close(nothing);
+        }
+    }
+    ~input_from_nowhere() {
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDIN_FILENO);
+            ::close(saved_);
+        }
+    }
+    input_from_nowhere(const input_from_nowhere &) = delete;
+    input_from_nowhere &operator=(const input_from_nowhere &) = delete;
+
+  private:
+    int saved_;
+};
+
+int run_unzip() {
+    const input_from_nowhere no_answers;
+    return run_services.run_command(work_line);
+}
+
 // 0 when the archive was unpacked; 1 when it was refused or unzip failed. Its members are
 // looked at before unzip runs (see archive_check.h).
 int16_t unpack_archive(const script_line &archive, const char *directory) {
@@ -69,7 +102,7 @@ int16_t unpack_archive(const script_line &archive, const char *directory) {
         return 1;
     }
     run_services.run_command("cls"); // a clear screen for unzip's output; its result is moot
-    const int status = run_services.run_command(work_line);
+    const int status = run_unzip();
     if (status != 0) {
         note_unpack_failure(archive.text, directory, status);
         return 1;

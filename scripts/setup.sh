@@ -39,10 +39,10 @@ test_needs=(
   "busybox-static busybox_is_static"
   "x11-apps command -v xwd"
   "ncurses-term test -e /usr/share/terminfo/x/xterm-16color"
-  "python3-pyte imports_pyte"
+  "python3-pyte test -d /usr/lib/python3/dist-packages/pyte"
   "screen screen -v"
   "xvfb test -x /usr/bin/Xvfb"
-  "xdotool xdotool version"
+  "xdotool test -x /usr/bin/xdotool"
   "xterm test -x /usr/bin/xterm"
   "rxvt-unicode test -x /usr/bin/urxvt"
   "mlterm test -x /usr/bin/mlterm"
@@ -89,11 +89,6 @@ has_a_kernel_image() {
 # Whether /bin/busybox runs without shared libraries, as the machine's initramfs needs.
 busybox_is_static() {
   /bin/busybox true && ! ldd /bin/busybox
-}
-
-# Whether python3 has the terminal emulator module the terminal tests draw with.
-imports_pyte() {
-  python3 -c 'import pyte'
 }
 
 # The packages of the needs that are not met.

@@ -23,8 +23,8 @@
 #include "platform/pc/console_font.h"
 #include "platform/pc/device_faults.h"
 #include "platform/pc/power_on.h"
-#include "platform/pc/quoted_text.h"
 #include "platform/pc/program_clock.h"
+#include "platform/pc/quoted_text.h"
 #include "platform/pc/speaker_device.h"
 #include "platform/pc/video.h"
 #include "platform/terminal/key_decoder.h"
@@ -330,6 +330,7 @@ class terminal_front_end final : public front_end {
                 decoder_.flush();
             }
             if (decoder_.next(key)) {
+                cells_at_last_key_ = video().cells;
                 return true;
             }
             int timeout = wait ? -1 : 0;
@@ -448,12 +449,14 @@ class terminal_front_end final : public front_end {
 
     // The speaker plays out and closes; why a device failed is told once the terminal is
     // the shell's again. A program that fails on a screen of its own leaves the line its
-    // cursor is on, its message, below the user's lines, which its screen no longer covers.
+    // cursor is on, its message, below the user's lines, which its screen no longer covers:
+    // a message the user has not answered with a key. A line the user has seen and answered
+    // (a frame's "HIT ANY KEY") is the program's screen, not a message for the user's.
     void finish(int status) override {
         end_speaker();
         const bool on_own_screen = tty_ >= 0 && !finished_ && renderer_.own_screen();
         restore_terminal();
-        if (on_own_screen && status != 0) {
+        if (on_own_screen && status != 0 && cursor_row_unanswered()) {
             repeat_cursor_row();
         }
         tell_device_faults();
@@ -526,6 +529,17 @@ class terminal_front_end final : public front_end {
             terminal_device::set_exit_cursor(start_cursor_->column, start_cursor_->row, moved);
         }
         terminal_device::leave_at_end();
+    }
+
+    // Whether the cursor's row has changed since the last key was read (or no key was).
+    bool cursor_row_unanswered() {
+        if (!cells_at_last_key_) {
+            return true;
+        }
+        const size_t begin = cell_offset(1, std::clamp(video().cursor_row, 1, rows));
+        const size_t end = begin + 2 * columns;
+        return !std::equal(video().cells.begin() + begin, video().cells.begin() + end,
+                           cells_at_last_key_->begin() + begin);
     }
 
     void repeat_cursor_row() {
@@ -766,6 +780,8 @@ class terminal_front_end final : public front_end {
     bool report_overdue_ = false;
     bool handed_over_ = false;
     bool finished_ = false;
+    // Video memory when the program last read a key.
+    std::optional<decltype(video_state::cells)> cells_at_last_key_;
     int width_ = columns;
     int height_ = rows;
 };

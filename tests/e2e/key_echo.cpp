@@ -1,5 +1,6 @@
 // A small program on the window library for the terminal tests: it draws a shadowed
-// window and shows the BIOS code and shift flags of each key it reads, numbered, until q.
+// window and shows the BIOS code and shift flags of each key it reads, numbered, until q;
+// f ends it with a failure, its message at the cursor.
 // c also runs "cls" (or the command line given as the argument) through the command
 // interpreter, so that the terminal is handed to a child and taken back. Before all that it writes
 // "started" where the terminal's cursor was. Exit status 0.
@@ -16,15 +17,15 @@ const char usage[] =
     "Usage: key_echo [COMMAND]\n"
     "Draws a shadowed window and shows the BIOS code and shift flags of each key it\n"
     "reads, numbered, until q; c runs COMMAND (\"cls\" when none is given) through the\n"
-    "command interpreter first. A test program of the terminal front end.\n"
+    "command interpreter first; f fails. A test program of the terminal front end.\n"
     "\n"
     "Settings (environment):\n"
     "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
     "                  C: is the directory key_echo is started in\n"
     "  COMSPEC         the command interpreter; by default textwin-command beside it\n"
     "\n"
-    "Exit status: 0; 1 when the library cannot start or a TEXTWIN_ setting cannot be\n"
-    "read.\n"
+    "Exit status: 0; 1 after f, or when the library cannot start or a TEXTWIN_\n"
+    "setting cannot be read.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
@@ -51,6 +52,10 @@ int main(int argc, char **argv) {
         }
         if ((code & 0xFF) == 'q') {
             break;
+        }
+        if ((code & 0xFF) == 'f') {
+            print_at(3, 6, "Failed after key %d.", count);
+            dos_exit(1);
         }
     }
     end_window();

@@ -111,6 +111,7 @@ class confinement_test(unittest.TestCase):
     _installer = installer_test.installer_test
     setUp_drive = _installer.setUp
     host = _installer.host
+    map_drive = _installer.map_drive
     write_script = _installer.write_script
     swap_files_left = _installer.swap_files_left
     start = _installer.start
@@ -306,6 +307,36 @@ class confinement_test(unittest.TestCase):
                 self.assertEqual(self.swap_files_left(), [])
                 os.remove(unpacked)
 
+
+    def test_an_archive_named_with_a_code_page_437_letter_is_unpacked(self):
+        """0x82 is e acute in code page 437, no control: the real unzip gets the name as the
+        script writes it."""
+        with zipfile.ZipFile(os.path.join(self.package, os.fsdecode(b"CAF\x82.ZIP")), "w") as made:
+            made.writestr("MENU.TXT", "a member of the package\n")
+        with open(os.path.join(self.package, "install.sys"), "wb") as script:
+            script.write(b"Install script\nQUARVEL 1.4\nA package of the tests\n"
+                         b"###INMAIN\nCAF\x82.ZIP\n###END\n")
+        session = self.to_main_screen(self.start())
+        self.through_dialog(session)
+        self.finish(session, "QUARVEL 1.4 is now Install.")
+        self.assertTrue(os.path.isfile(self.host("TC", "MENU.TXT")))
+
+    @unittest.skipUnless(os.geteuid() == 0, "mounting a small disk needs root")
+    def test_a_full_disk_ends_unzip_without_a_question_and_says_so(self):
+        """Drive D: is a disk of 256 KiB, too small for the archive: unzip asks nothing
+        ("Continue? (y/n/^C)" would wait for the user) and the report says why it failed."""
+        small = self.map_drive("D")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", small], check=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", small])
+        with zipfile.ZipFile(os.path.join(self.package, "BIG.ZIP"), "w",
+                             zipfile.ZIP_DEFLATED) as made:
+            made.writestr("BIG.DAT", bytes(2 << 20))
+        self.write_script("QUARVEL 1.4", "###INMAIN\nBIG.ZIP\n")
+        session = self.to_main_screen(self.start())
+        self.through_dialog(session, path_keys=("D:\\TC", "Enter"))
+        self.finish(session, "ERROR Install incomplete!")
+        said = "".join(session.text().split())
+        self.assertIn("endedwithstatus50(thediskisfull).", said)
 
     # The commands' sandbox.
 

@@ -119,7 +119,7 @@ class installer_manners_test(unittest.TestCase):
              [rf"QUARVEL 1\.4 not completely installed into C:\\TC = {re.escape(c)}/TC\.",
               rf"Archive QHEAD\.ZIP = {re.escape(package)}/QHEAD\.ZIP into C:\\TC\\INCLUDE = "
               rf"{re.escape(c)}/TC/INCLUDE: \"unzip -o QHEAD\.ZIP -d C:\\TC\\INCLUDE\" ended "
-              r"with status [1-9][0-9]*\."], 0),
+              r"with status [1-9][0-9]*( \([a-z ]+\))?\."], 0),
             ("a drive that maps nowhere", None, (),
              [rf"Drive D: maps to no host directory\. TEXTWIN_DRIVES maps drive letters to "
               rf"host directories \(now \"C={re.escape(c)}\"\), for example "

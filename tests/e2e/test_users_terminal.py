@@ -7,6 +7,7 @@ screen, a terminal too small for what is drawn, a program without a terminal, th
 locale, and a program on the library stopped before it ever drew."""
 
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -194,6 +195,52 @@ class own_screen_test(scene_test):
                 if not shell_says:
                     self.assertEqual(session.cursor(), (*CURSOR, True))
                 session.kill()
+
+    @available(INSTALLER)
+    def test_after_the_users_screen_is_back_no_text_of_the_program_follows(self):
+        """Without a command interpreter (COMSPEC unset, none beside the installer) the
+        installation ends incomplete and the installer with a failure: its dialog, answered
+        with a key, stays on its own screen, and once the user's screen is back the
+        terminal gets the modes, no text; the reasons go to standard error."""
+        programs = os.path.join(self.root, "bin")
+        os.makedirs(programs)
+        installer = shutil.copy(INSTALLER, programs)
+        drive = os.path.join(self.root, "c")
+        package = shutil.copytree(SAMPLE, os.path.join(drive, "QUARVEL"))
+        for directory in ("BIN", "INCLUDE", "LIB"):
+            os.makedirs(os.path.join(drive, "TC", directory))
+        env = {name: value for name, value in os.environ.items() if name != "COMSPEC"}
+        env["TEXTWIN_DRIVES"] = f"C={drive}"
+        log = os.path.join(self.root, "output")
+        session, _ = self.start_on_scene([installer], cwd=package, env=env, record=log)
+        # Without an interpreter there is no cls: the prompt stands on the user's lines.
+        for text, keys in (("Destination", ("c", "Enter")),) + INSTALLATION[1:]:
+            session.wait_for(text, timeout=20)
+            session.send_keys(*keys)
+        session.wait_for("ERROR Install incomplete!", timeout=20)
+        session.send_keys("x")
+        self.assertNotEqual(session.wait_exit(timeout=20), 0)
+        self.assertIn("could not be started", self.stderr_text())
+        time.sleep(0.2)  # what the installer wrote last has arrived
+        with open(log, "rb") as output:
+            written = output.read()
+        given_back = written.rfind(b"\x1b[?1049l")
+        self.assertGreater(given_back, 0)
+        after = re.sub(rb"\x1b\[[0-9;?]*[ -/]*[@-~]", b"", written[given_back:])
+        self.assertEqual(after, b"")
+        self.assertEqual(self.swap_files_left(package), [])
+
+    @available(KEY_ECHO)
+    def test_a_failure_after_a_key_leaves_its_message_below_the_users_lines(self):
+        """A message the program wrote at its cursor after the last key it read, just before
+        it failed, is not answered yet: it stays below the user's lines."""
+        session, before = self.start_on_scene([KEY_ECHO])
+        session.wait_for("Ready.")
+        session.send_keys("f")
+        self.assertEqual(session.wait_exit(), 1)
+        column, row = CURSOR
+        self.assertIn("Failed after key 1.", session.row(row)[column - 1:])
+        self.assertEqual(session.cells()[:row - 1], before[:row - 1])
 
     @available(KEY_ECHO)
     def test_a_signal_while_a_command_runs_gives_the_users_lines_back(self):

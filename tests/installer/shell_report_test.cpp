@@ -82,7 +82,7 @@ const report_case report_cases[] = {
      true,
      {"QUARVEL 1.4 not completely installed into C:\\TC = <C>/TC.",
       "Archive NONE.ZIP = <C>/NONE.ZIP into C:\\TC = <C>/TC: \"unzip -o NONE.ZIP -d C:\\TC\" "
-      "ended with status 9."}},
+      "ended with status 9 (there is no such archive)."}},
     {"no_command_interpreter",
      header + "###INMAIN\nMAIN.ZIP\n###END\n",
      1,

@@ -80,6 +80,7 @@ TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
 TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
     drive_c.write("-O", "a file named like an option");
     drive_c.write("Sub/-O", "another");
+    drive_c.write("Sub/CAF\x82.ZIP", "an archive with a code page 437 letter");
     ASSERT_EQ(::symlink(capture.path().c_str(), drive_c.host("Sub/Out.lnk").c_str()), 0);
     ASSERT_TRUE(platform::testing::set_current("C:\\SUB"));
     const std::string c = drive_c.path();
@@ -111,16 +112,13 @@ TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
         {"out.lnk\\x", "Path not found", true}, // a link out of the drive on the way
         {"NEW\\A|B", "Path not found", true},   // no name a new file may not have
         {"FILE.TXT\\X", "Path not found", true},
-        {"A\x1b]2;TITLE\x07", "Invalid parameter", true},
-        {"A\xc2\x9b"
-         "2J",
-         "Invalid parameter", true}, // C1 controls, in UTF-8 or raw,
-        {"A\x9b"
-         "2J",
-         "Invalid parameter", true},              // which the program might echo
-        {"-\xc2\x9b", "Invalid parameter", true}, // also in an option
-        {"/\xc2\x9b", "Invalid parameter", true}, // or a switch, never quoted back
-        {"caf\xc3\xa9", "caf\xc3\xa9"},           // UTF-8 letters go as they are
+        {"A\x1b]2;TITLE\x07", "Invalid parameter", true}, // C0 controls and DEL
+        {"-\x7f", "Invalid parameter", true},             // also in an option
+        {"/\x01", "Invalid parameter", true},             // or a switch, never quoted back
+        {"caf\xc3\xa9", "caf\xc3\xa9"},                   // UTF-8 letters go as they are
+        {"CAF\x82.ZIP", c + "/Sub/CAF\x82.ZIP"},          // and so do code page 437 letters
+        {"NEW\\\x9b\x9c", c + "/Sub/NEW/\x9b\x9c"},       // 0x80 to 0x9F among them
+        {"/\x82", "Invalid switch - /?", true},           // quoted where it is echoed
     };
     for (const auto &test : cases) {
         SCOPED_TRACE(test.argument);

@@ -4,12 +4,17 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "tests/platform/command_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/refused_call.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -60,142 +65,160 @@ struct hostile_tree {
 };
 
 const hostile_tree hostile_trees[] = {
-    {"swap_file_name_linking_outside",
-     "WIN.DAT",
-     "@VICTIM.TXT",
-     "C:\\WIN.DAT",
-     DOS_FILE_NOT_FOUND,
-     "",
-     DOS_ACCESS_DENIED,
-     DOS_FILE_NOT_FOUND,
-     "C:\\",
-     DOS_FILE_NOT_FOUND,
-     "C:\\*.DAT",
-     {"error 18"},
-     "Access denied",
-     true,
-     true},
-    {"directory_linking_outside",
-     "LINKDIR",
-     "@DIR",
-     "C:\\LINKDIR\\X.TXT",
-     DOS_PATH_NOT_FOUND,
-     "",
-     DOS_PATH_NOT_FOUND,
-     DOS_PATH_NOT_FOUND,
-     "C:\\LINKDIR",
-     DOS_PATH_NOT_FOUND,
-     "C:\\LINKDIR\\*.*",
-     {"error 3"},
-     "Path not found",
-     true,
-     true},
-    {"link_up",
-     "SUB/UPLINK",
-     "..",
-     "C:\\SUB\\UPLINK\\REAL.TXT",
-     0,
-     "real",
-     0,
-     0,
-     "C:\\SUB",
-     DOS_FILE_NOT_FOUND,
-     "C:\\SUB\\*.*",
-     {"INNER.TXT", "UPLINK"},
-     "REAL.TXT",
-     false,
-     false},
-    {"link_that_stays_inside",
-     "INLINK.TXT",
-     "REAL.TXT",
-     "C:\\INLINK.TXT",
-     0,
-     "real",
-     0,
-     0,
-     "C:\\",
-     0,
-     "C:\\IN*.*",
-     {"INLINK.TXT"},
-     "INLINK.TXT",
-     false,
-     true},
-    {"link_out_of_its_directory",
-     "SUB/OUT.TXT",
-     "../REAL.TXT",
-     "C:\\SUB\\OUT.TXT",
-     0,
-     "real",
-     0,
-     0,
-     "C:\\SUB",
-     DOS_FILE_NOT_FOUND,
-     "C:\\SUB\\*.*",
-     {"INNER.TXT", "OUT.TXT"},
-     "SUB/OUT.TXT",
-     false,
-     true},
-    {"dangling_link",
-     "DANGLING.TXT",
-     "@NOPE.TXT",
-     "C:\\DANGLING.TXT",
-     DOS_FILE_NOT_FOUND,
-     "",
-     DOS_ACCESS_DENIED,
-     DOS_FILE_NOT_FOUND,
-     "C:\\",
-     DOS_FILE_NOT_FOUND,
-     "C:\\DANG*.*",
-     {"error 18"},
-     "Access denied",
-     true,
-     true},
+    {
+        .name = "swap_file_name_linking_outside",
+        .link = "WIN.DAT",
+        .target = "@VICTIM.TXT",
+        .dos_path = "C:\\WIN.DAT",
+        .open_error = DOS_FILE_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_ACCESS_DENIED,
+        .delete_error = DOS_FILE_NOT_FOUND,
+        .directory = "C:\\",
+        .delete_inside_error = DOS_FILE_NOT_FOUND,
+        .search = "C:\\*.DAT",
+        .found = {"error 18"},
+        .argument = "Access denied",
+        .refused = true,
+        .real_file_kept = true,
+    },
+    {
+        .name = "directory_linking_outside",
+        .link = "LINKDIR",
+        .target = "@DIR",
+        .dos_path = "C:\\LINKDIR\\X.TXT",
+        .open_error = DOS_PATH_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_PATH_NOT_FOUND,
+        .delete_error = DOS_PATH_NOT_FOUND,
+        .directory = "C:\\LINKDIR",
+        .delete_inside_error = DOS_PATH_NOT_FOUND,
+        .search = "C:\\LINKDIR\\*.*",
+        .found = {"error 3"},
+        .argument = "Path not found",
+        .refused = true,
+        .real_file_kept = true,
+    },
+    {
+        .name = "link_up",
+        .link = "SUB/UPLINK",
+        .target = "..",
+        .dos_path = "C:\\SUB\\UPLINK\\REAL.TXT",
+        .open_error = 0,
+        .contents = "real",
+        .create_error = 0,
+        .delete_error = 0,
+        .directory = "C:\\SUB",
+        .delete_inside_error = DOS_FILE_NOT_FOUND,
+        .search = "C:\\SUB\\*.*",
+        .found = {"INNER.TXT", "UPLINK"},
+        .argument = "REAL.TXT",
+        .refused = false,
+        .real_file_kept = false,
+    },
+    {
+        .name = "link_that_stays_inside",
+        .link = "INLINK.TXT",
+        .target = "REAL.TXT",
+        .dos_path = "C:\\INLINK.TXT",
+        .open_error = 0,
+        .contents = "real",
+        .create_error = 0,
+        .delete_error = 0,
+        .directory = "C:\\",
+        .delete_inside_error = 0,
+        .search = "C:\\IN*.*",
+        .found = {"INLINK.TXT"},
+        .argument = "INLINK.TXT",
+        .refused = false,
+        .real_file_kept = true,
+    },
+    {
+        .name = "link_out_of_its_directory",
+        .link = "SUB/OUT.TXT",
+        .target = "../REAL.TXT",
+        .dos_path = "C:\\SUB\\OUT.TXT",
+        .open_error = 0,
+        .contents = "real",
+        .create_error = 0,
+        .delete_error = 0,
+        .directory = "C:\\SUB",
+        .delete_inside_error = DOS_FILE_NOT_FOUND,
+        .search = "C:\\SUB\\*.*",
+        .found = {"INNER.TXT", "OUT.TXT"},
+        .argument = "SUB/OUT.TXT",
+        .refused = false,
+        .real_file_kept = true,
+    },
+    {
+        .name = "dangling_link",
+        .link = "DANGLING.TXT",
+        .target = "@NOPE.TXT",
+        .dos_path = "C:\\DANGLING.TXT",
+        .open_error = DOS_FILE_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_ACCESS_DENIED,
+        .delete_error = DOS_FILE_NOT_FOUND,
+        .directory = "C:\\",
+        .delete_inside_error = DOS_FILE_NOT_FOUND,
+        .search = "C:\\DANG*.*",
+        .found = {"error 18"},
+        .argument = "Access denied",
+        .refused = true,
+        .real_file_kept = true,
+    },
     // The tree beside the drive: its path begins with the drive root's.
-    {"file_link_beside_the_root",
-     "WIN.DAT",
-     "%VICTIM.TXT",
-     "C:\\WIN.DAT",
-     DOS_FILE_NOT_FOUND,
-     "",
-     DOS_ACCESS_DENIED,
-     DOS_FILE_NOT_FOUND,
-     "C:\\",
-     DOS_FILE_NOT_FOUND,
-     "C:\\*.DAT",
-     {"error 18"},
-     "Access denied",
-     true,
-     true},
-    {"directory_link_beside_the_root",
-     "LINKDIR",
-     "%DIR",
-     "C:\\LINKDIR\\X.TXT",
-     DOS_PATH_NOT_FOUND,
-     "",
-     DOS_PATH_NOT_FOUND,
-     DOS_PATH_NOT_FOUND,
-     "C:\\LINKDIR",
-     DOS_PATH_NOT_FOUND,
-     "C:\\LINKDIR\\*.*",
-     {"error 3"},
-     "Path not found",
-     true,
-     true},
-    {"new_file_in_a_directory_link_beside_the_root",
-     "NEWDIR",
-     "%DIR",
-     "C:\\NEWDIR\\NEW.TXT",
-     DOS_PATH_NOT_FOUND,
-     "",
-     DOS_PATH_NOT_FOUND,
-     DOS_PATH_NOT_FOUND,
-     "C:\\NEWDIR",
-     DOS_PATH_NOT_FOUND,
-     "C:\\NEWDIR\\NEW*.*",
-     {"error 3"},
-     "Path not found",
-     true,
-     true},
+    {
+        .name = "file_link_beside_the_root",
+        .link = "WIN.DAT",
+        .target = "%VICTIM.TXT",
+        .dos_path = "C:\\WIN.DAT",
+        .open_error = DOS_FILE_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_ACCESS_DENIED,
+        .delete_error = DOS_FILE_NOT_FOUND,
+        .directory = "C:\\",
+        .delete_inside_error = DOS_FILE_NOT_FOUND,
+        .search = "C:\\*.DAT",
+        .found = {"error 18"},
+        .argument = "Access denied",
+        .refused = true,
+        .real_file_kept = true,
+    },
+    {
+        .name = "directory_link_beside_the_root",
+        .link = "LINKDIR",
+        .target = "%DIR",
+        .dos_path = "C:\\LINKDIR\\X.TXT",
+        .open_error = DOS_PATH_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_PATH_NOT_FOUND,
+        .delete_error = DOS_PATH_NOT_FOUND,
+        .directory = "C:\\LINKDIR",
+        .delete_inside_error = DOS_PATH_NOT_FOUND,
+        .search = "C:\\LINKDIR\\*.*",
+        .found = {"error 3"},
+        .argument = "Path not found",
+        .refused = true,
+        .real_file_kept = true,
+    },
+    {
+        .name = "new_file_in_a_directory_link_beside_the_root",
+        .link = "NEWDIR",
+        .target = "%DIR",
+        .dos_path = "C:\\NEWDIR\\NEW.TXT",
+        .open_error = DOS_PATH_NOT_FOUND,
+        .contents = "",
+        .create_error = DOS_PATH_NOT_FOUND,
+        .delete_error = DOS_PATH_NOT_FOUND,
+        .directory = "C:\\NEWDIR",
+        .delete_inside_error = DOS_PATH_NOT_FOUND,
+        .search = "C:\\NEWDIR\\NEW*.*",
+        .found = {"error 3"},
+        .argument = "Path not found",
+        .refused = true,
+        .real_file_kept = true,
+    },
 };
 
 void PrintTo(const hostile_tree &tree, std::ostream *out) {
@@ -375,12 +398,13 @@ INSTANTIATE_TEST_SUITE_P(opens, racing_link_test, ::testing::Bool(), [](const au
     return instance.param ? "walking_without_openat2" : "with_openat2";
 });
 
-// The programs that commands run write only beneath the drives, /dev/null and the terminal,
-// whatever they are told: a shell, handed a host path in its environment, tries each way of
-// changing the file system there.
-using confined_command_test = command_fixture;
+// The programs that commands run change nothing beneath the drives, whatever they are told,
+// in the sandbox with namespaces and where the kernel refuses them (Landlock then keeps
+// the files alone): a shell, or Python for the calls no shell makes, handed a host path in
+// its environment, tries each way of changing the file system there.
+class confined_command_test : public command_fixture, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(confined_command_test, writes_only_beneath_the_drives) {
+TEST_P(confined_command_test, changes_only_what_lies_beneath_the_drives) {
     if (!dos_commands_confined()) {
         GTEST_SKIP() << "the kernel has no Landlock";
     }
@@ -388,38 +412,101 @@ TEST_F(confined_command_test, writes_only_beneath_the_drives) {
     outside.write("VICTIM.TXT", "victim");
     outside.write("DIR/X.TXT", "x");
     drive_c.write("OLD.TXT", "old");
+    drive_c.write("T.PY", "import os, socket, sys\n"
+                          "t = os.environ['T']\n"
+                          "if sys.argv[1] == 'socket': socket.socket(socket.AF_UNIX).bind(t)\n"
+                          "if sys.argv[1] == 'truncate': os.truncate(t, 0)\n"
+                          "if sys.argv[1] == 'open_trunc': os.open(t, os.O_RDONLY | os.O_TRUNC)\n");
     const struct {
-        const char *script; // for "sh -c", $T the host path below
+        const char *line; // $T the host path below
         std::string target;
         bool allowed;
+        bool needs_namespaces = false; // without them, no Unix socket is made at all
     } cases[] = {
-        {"echo>$T", outside.host("VICTIM.TXT"), false}, // truncating and writing
-        {"echo>>$T", outside.host("VICTIM.TXT"), false},
-        {"echo>$T", outside.host("NEW.TXT"), false},
-        {"rm${IFS}$T", outside.host("VICTIM.TXT"), false},
-        {"rmdir${IFS}$T", outside.host("EMPTY"), false},
-        {"mkdir${IFS}$T", outside.host("NEWDIR"), false},
-        {"ln${IFS}-s${IFS}x${IFS}$T", outside.host("LINK"), false},
-        {"mv${IFS}$T${IFS}$T.MOVED", outside.host("VICTIM.TXT"), false},
-        {"mkfifo${IFS}$T", outside.host("FIFO"), false},
-        {"echo>$T", drive_c.host("NEW.TXT"), true},
-        {"echo>$T", drive_c.host("OLD.TXT"), true},
-        {"mv${IFS}$T${IFS}$T.MOVED", drive_c.host("OLD.TXT"), true},
-        {"mkdir${IFS}$T", drive_c.host("NEWDIR"), true},
-        {"echo>$T", "/dev/null", true},
+        {"sh -c echo>$T", outside.host("VICTIM.TXT"), false}, // truncating and writing
+        {"sh -c echo>>$T", outside.host("VICTIM.TXT"), false},
+        {"sh -c echo>$T", outside.host("NEW.TXT"), false},
+        {"sh -c rm${IFS}$T", outside.host("VICTIM.TXT"), false},
+        {"sh -c rmdir${IFS}$T", outside.host("EMPTY"), false},
+        {"sh -c mkdir${IFS}$T", outside.host("NEWDIR"), false},
+        {"sh -c ln${IFS}-s${IFS}x${IFS}$T", outside.host("LINK"), false},
+        {"sh -c mv${IFS}$T${IFS}$T.MOVED", outside.host("VICTIM.TXT"), false},
+        {"sh -c mkfifo${IFS}$T", outside.host("FIFO"), false},
+        {"python3 T.PY socket", outside.host("SOCKET"), false},
+        {"python3 T.PY truncate", outside.host("VICTIM.TXT"), false},
+        {"python3 T.PY open_trunc", outside.host("VICTIM.TXT"), false},
+        {"sh -c echo>$T", drive_c.host("NEW.TXT"), true},
+        {"sh -c echo>$T", drive_c.host("OLD.TXT"), true},
+        {"sh -c mv${IFS}$T${IFS}$T.MOVED", drive_c.host("OLD.TXT"), true},
+        {"sh -c mkdir${IFS}$T", drive_c.host("NEWDIR"), true},
+        {"python3 T.PY socket", drive_c.host("SOCKET"), true, true},
+        {"python3 T.PY truncate", drive_c.host("NEW.TXT"), true},
+        {"sh -c echo>$T", "/dev/null", true},
     };
     fs::create_directory(outside.host("EMPTY"));
     const std::string with_empty = snapshot(outside.path());
-    for (const auto &test : cases) {
-        SCOPED_TRACE(std::string(test.script) + " with T=" + test.target);
-        ::setenv("T", test.target.c_str(), 1);
-        const outcome shell = run(std::string("sh -c ") + test.script);
-        EXPECT_EQ(shell.status == 0, test.allowed) << shell.output;
-        EXPECT_EQ(snapshot(outside.path()), with_empty) << "nothing outside the drive changed";
-    }
-    ::unsetenv("T");
+    ::setenv("PATH", "/usr/bin:/bin", 1); // the system's Python, not a user's shim
+    // Where namespaces are refused, the table runs in a child under a filter that refuses
+    // them, and tells of each row that went wrong.
+    const int wrong = in_child(
+        [&] {
+            if (!GetParam() && !refuse_call(SYS_unshare, EPERM)) {
+                return 255;
+            }
+            int wrong_rows = 0;
+            for (const auto &test : cases) {
+                ::setenv("T", test.target.c_str(), 1);
+                const outcome command = run(test.line);
+                const bool changed = snapshot(outside.path()) != with_empty;
+                const bool allowed = test.allowed && (GetParam() || !test.needs_namespaces);
+                if ((command.status == 0) != allowed || changed) {
+                    std::fprintf(stderr, "%s with T=%s: status %d%s\n%s", test.line,
+                                 test.target.c_str(), command.status,
+                                 changed ? ", something outside changed" : "",
+                                 command.output.c_str());
+                    ++wrong_rows;
+                }
+            }
+            return wrong_rows;
+        },
+        60);
+    EXPECT_EQ(wrong, 0) << "rows wrong (standard error names them)";
     EXPECT_TRUE(drive_c.exists("NEW.TXT"));
     EXPECT_TRUE(drive_c.exists("OLD.TXT.MOVED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(sandboxes, confined_command_test, ::testing::Bool(),
+                         [](const auto &instance) {
+                             return instance.param ? "with_namespaces" : "where_they_are_refused";
+                         });
+
+// Where a system-call filter answers openat2 with EPERM, as container profiles do, the DOS
+// services walk instead: files are made, written, read, found and deleted as ever.
+TEST_F(scratch_drive_test, files_work_where_a_filter_refuses_openat2) {
+    drive_c.write("DIR/OLD.TXT", "old");
+    EXPECT_EQ(in_child([] {
+                  if (!refuse_call(SYS_openat2, EPERM)) {
+                      return 255;
+                  }
+                  dos_stream *out = dos_fopen("C:\\DIR\\NEW.TXT", "wb");
+                  if (!out || dos_fwrite("written", 7, 1, out) != 1 || dos_fclose(out) != 0) {
+                      return 1;
+                  }
+                  char text[8] = {};
+                  dos_stream *in = dos_fopen("C:\\DIR\\OLD.TXT", "rb");
+                  if (!in || dos_fread(text, 1, 7, in) != 3 || std::string(text) != "old") {
+                      return 2;
+                  }
+                  dos_fclose(in);
+                  dos_find found{};
+                  if (dos_find_first("C:\\DIR\\NEW.*", 0, &found) != 0) {
+                      return 3;
+                  }
+                  return dos_delete("C:\\DIR\\OLD.TXT") == 0 ? 0 : 4;
+              }),
+              0);
+    EXPECT_EQ(drive_c.read("DIR/NEW.TXT"), "written");
+    EXPECT_FALSE(drive_c.exists("DIR/OLD.TXT"));
 }
 
 using dos_names_test = scratch_drive_test;

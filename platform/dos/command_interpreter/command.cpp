@@ -16,9 +16,10 @@
 //
 // A path on an unmapped drive ("Invalid drive specification"), one that leads through a
 // host link out of its drive or is a new name DOS does not allow ("Path not found"), a
-// name a link out of the drive holds ("Access denied") and a control byte anywhere (C0,
-// DEL or C1, also C1 in UTF-8, which the program might echo to the terminal: "Invalid
-// parameter") make the interpreter end with status 1 and run nothing.
+// name a link out of the drive holds ("Access denied") and a C0 control or DEL anywhere
+// ("Invalid parameter") make the interpreter end with status 1 and run nothing. Bytes 0x80
+// to 0xFF go as they are: 0x80 to 0x9F are code page 437 letters of DOS names (0x82 is
+// "e" with an acute accent); where the interpreter quotes a word back, they show as "?".
 //
 // The program runs in a sandbox the kernel keeps (see dos_sandbox.cpp): it sees only the
 // drives, the system's programs and libraries and the terminal, writes only on the drives
@@ -136,7 +137,7 @@ argument path_argument(const host_path &path) {
 }
 
 argument translated(const std::string &word) {
-    if (platform::holds_terminal_control(word)) {
+    if (platform::dos::has_control_byte(word)) {
         return {{}, "Invalid parameter"};
     }
     if (word.front() == '-') {
