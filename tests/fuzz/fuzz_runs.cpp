@@ -12,6 +12,7 @@
 #include "installer/run_services.h"
 #include "installer/unpack_run.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_off_drive.h"
 
 #include <algorithm>
 #include <array>
@@ -182,8 +183,8 @@ extern "C" int dos_current_directory(char *buffer, int size) {
 extern "C" int dos_commands_confined(void) {
     return 1;
 }
-extern "C" int dos_leads_off_drive(const char *) {
-    return 0;
+extern "C" long dos_first_leading_off_drive(const char *, const char *const *, size_t) {
+    return -1;
 }
 
 // The listing of an archive before it is unpacked: "unzip -Z " + a DOS name; it lists
