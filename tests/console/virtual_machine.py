@@ -28,6 +28,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 QEMU = "qemu-system-x86_64"
 # The modules that the kernel does not build in and the tests need: the PC speaker's.
 MODULES = ["kernel/drivers/input/misc/pcspkr.ko"]
+# Libraries the programs open only when they need them (zlib for a compressed font), which
+# ldd does not list.
+OPENED_ON_DEMAND = ["libz.so.1"]
 # A boot with KVM that has not reached the shell by then is taken as hung.
 KVM_BOOT_SECONDS = 10
 TCG_BOOT_SECONDS = 120
@@ -53,6 +56,15 @@ def why_no_machine():
     if not os.path.exists("/bin/busybox"):
         return "/bin/busybox is not installed (busybox-static)"
     return None
+
+
+def installed_library(soname):
+    """The host path of the library the dynamic loader finds by `soname`."""
+    listing = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    found = re.search(rf"^\s*{re.escape(soname)} \(libc6,x86-64\) => (\S+)$", listing, re.M)
+    if found is None:
+        raise RuntimeError(f"{soname} is not installed")
+    return found.group(1)
 
 
 def shared_libraries(program):
@@ -117,6 +129,9 @@ def build_initramfs(path, programs, files):
         archive.host_file(program, "bin/" + os.path.basename(program))
         for library in shared_libraries(program):
             archive.host_file(os.path.realpath(library), library)
+    for soname in OPENED_ON_DEMAND:
+        library = installed_library(soname)
+        archive.host_file(os.path.realpath(library), library)
     for module in MODULES:
         archive.host_file(os.path.join(modules, module), "lib/modules/" + os.path.basename(module))
     for name, data in files.items():
