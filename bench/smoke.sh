@@ -22,6 +22,7 @@ runs=(
   "window_move_bench.py window_move_loop.cpp|python3 bench/window_move_bench.py $build --frames 200 --rounds 1"
   "terminal_session_bytes.py ncurses_replay.cpp|python3 bench/terminal_session_bytes.py $build"
   "installer_session.py|python3 bench/installer_session.py $build 1"
+  "command_start_bench.py|python3 bench/command_start_bench.py $build 3"
   "large_package_sessions.py|python3 bench/large_package_sessions.py $build 1"
   "installer_soak.py|python3 bench/installer_soak.py $build 2"
   "startup_bench.py|python3 bench/startup_bench.py $build/bin --rounds 1"

@@ -58,19 +58,20 @@ def tree_picture(root, metadata=True):
     return picture
 
 
-def processes_named(name):
-    """The live processes whose first argument is `name`."""
-    found = []
+def processes_named(name, argument=None):
+    """The live processes whose first argument is `name` (and whose second `argument`,
+    when given), by number, with their states."""
+    found = {}
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
-                first = f.read().split(b"\0")[0].decode(errors="replace")
+                argv = f.read().decode(errors="replace").split("\0")
             with open(f"/proc/{pid}/stat") as f:
                 state = f.read().rsplit(")", 1)[1].split()[0]
         except OSError:
             continue
-        if first == name and state != "Z":
-            found.append(int(pid))
+        if argv[0] == name and state != "Z" and (argument is None or argv[1:2] == [argument]):
+            found[int(pid)] = state
     return found
 
 
@@ -130,13 +131,14 @@ class confinement_test(unittest.TestCase):
         os.setxattr(os.path.join(self.outside, "VICTIM.TXT"), "user.kept", b"1")
         self.outside_before = tree_picture(self.outside)
 
-    def start_as(self, prefix, **settings):
+    def start_as(self, prefix, job_control=None, **settings):
         """The installer started behind `prefix` (a user, a kernel without namespaces),
         with `settings` in its environment, at the drive question."""
         env = dict(os.environ, COMSPEC=os.path.join(installer_test.BIN, "textwin-command"),
                    TEXTWIN_DRIVES=";".join(f"{l}={p}" for l, p in self.drives.items()),
                    **settings)
-        session = TmuxSession([*prefix, installer_test.INSTALLER], cwd=self.package, env=env)
+        session = TmuxSession([*prefix, installer_test.INSTALLER], cwd=self.package, env=env,
+                              job_control=job_control)
         session.start()
         self.addCleanup(session.kill)
         session.wait_for("Enter Destination drive: ")
@@ -374,7 +376,7 @@ class confinement_test(unittest.TestCase):
                 self.assertIsNone(victim.poll(), "the process outside was signalled")
                 with self.assertRaises(BlockingIOError, msg="a TCP connection came"):
                     listener.accept()
-                self.assertEqual(processes_named("hostile-leftover"), [],
+                self.assertEqual(processes_named("hostile-leftover"), {},
                                  "the command's child outlived it")
                 self.assertNotIn("PWNED", session.text(), "typed into the terminal")
 
@@ -432,6 +434,57 @@ class confinement_test(unittest.TestCase):
                 self.assertGreater(swaps, 10, "the race ran")
                 self.assert_outside_untouched()
                 os.remove(spare)
+
+    def stop_and_go_on(self, session, command):
+        """Ctrl-Z while `command` (a test of it) runs: the installer really stops, and fg
+        gives the command the terminal again."""
+        session.send_keys("C-z")
+        session.wait_until(lambda: session.state() == "T", "the stop")
+        session.fg()
+        session.wait_until(lambda: session.state() != "T", "fg")
+        session.wait_until(command, "the command going on in the foreground")
+
+    def test_after_a_stop_and_fg_the_command_has_the_terminal_again(self):
+        """Ctrl-C reaches the real unzip after fg, and a command that reads the terminal
+        gets what is typed, rather than stopping again and again."""
+        reading = os.path.join(self.root, "reading-bin")
+        os.makedirs(reading)
+        with open(os.path.join(reading, "unzip"), "w") as script:
+            script.write('#!/bin/sh\n[ "$1" = -Z ] && exit 0\n'
+                         'echo asking; read answer </dev/tty; echo "$answer" > ANSWER.TXT\n')
+        os.chmod(os.path.join(reading, "unzip"), 0o755)
+        for sandbox, user, prefix in self.sandboxes():
+            if user != "root":
+                continue
+            with self.subTest(sandbox=sandbox, command="the real unzip"):
+                self.fresh_package([])
+                self.big_archive()
+                self.write_script("QUARVEL 1.4", "###INMAIN\nBIG.ZIP\n")
+                unpacked = self.host("TC", "BIG.DAT")
+                session = self.to_main_screen(self.start_as(prefix, job_control="bash"))
+                self.through_dialog(session)
+                session.wait_until(lambda: os.path.exists(unpacked), "unzip writing", 20)
+                self.stop_and_go_on(session, lambda: any(
+                    open(f"/proc/{p}/stat").read().rsplit(")", 1)[1].split()[0] != "T"
+                    for p in running_unzips(self.root)))
+                session.send_keys("C-c")
+                session.wait_until(lambda: running_unzips(self.root) == [], "unzip ending", 5)
+                self.finish(session, "ERROR Install incomplete!")
+                self.assertLess(os.path.getsize(unpacked), 1 << 30, "ended before it was done")
+            with self.subTest(sandbox=sandbox, command="one reading the terminal"):
+                self.fresh_package([])
+                self.write_script("QUARVEL 1.4", "###INMAIN\nQMAIN.ZIP\n")
+                session = self.to_main_screen(self.start_as(
+                    prefix, job_control="bash", PATH=reading + ":" + os.environ["PATH"]))
+                self.through_dialog(session)
+                session.wait_for("asking")
+                script = os.path.join(reading, "unzip")
+                self.stop_and_go_on(session, lambda: processes_named("/bin/sh", script) and all(
+                    state != "T" for state in processes_named("/bin/sh", script).values()))
+                session.send_keys("yes", "Enter")
+                self.finish(session, "QUARVEL 1.4 is now Install.")
+                with open(os.path.join(self.package, "ANSWER.TXT")) as answer:
+                    self.assertEqual(answer.read(), "yes\n")
 
     def test_killing_the_installer_ends_the_real_unzip_at_once(self):
         """SIGKILL leaves the installer no moment to end anything: the sandbox ends unzip,
