@@ -20,6 +20,7 @@ namespace platform::window {
     CALL(SDL_SetWindowMinimumSize)                                                                 \
     CALL(SDL_GetWindowSurface)                                                                     \
     CALL(SDL_UpdateWindowSurface)                                                                  \
+    CALL(SDL_UpdateWindowSurfaceRects)                                                             \
     CALL(SDL_CreateRGBSurfaceWithFormatFrom)                                                       \
     CALL(SDL_FreeSurface)                                                                          \
     CALL(SDL_FillRect)                                                                             \

@@ -1,5 +1,7 @@
 #include "platform/window/vga_picture.h"
 
+#include <algorithm>
+
 namespace platform::window {
 
 namespace {
@@ -76,6 +78,30 @@ void draw_cell(const video_state &screen, const glyph_table &glyphs, blink_phase
     }
 }
 
+bool is_cursor_cell(const video_state &screen, int column, int row) {
+    return screen.cursor_visible() && column == screen.cursor_column && row == screen.cursor_row;
+}
+
+bool same_cursor(const video_state &a, const video_state &b) {
+    return a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+           a.cursor_start == b.cursor_start && a.cursor_end == b.cursor_end;
+}
+
+bool cell_changed(const video_state &screen, const video_state &before, blink_phase phase,
+                  blink_phase before_phase, int column, int row) {
+    const size_t at = cell_offset(column, row);
+    if (screen.cells[at] != before.cells[at] || screen.cells[at + 1] != before.cells[at + 1]) {
+        return true;
+    }
+    if ((screen.cells[at + 1] & 0x80) && phase.text_on != before_phase.text_on) {
+        return true;
+    }
+    const bool cursor_here = is_cursor_cell(screen, column, row);
+    const bool cursor_was_here = is_cursor_cell(before, column, row);
+    return (cursor_here || cursor_was_here) &&
+           (!same_cursor(screen, before) || phase.cursor_on != before_phase.cursor_on);
+}
+
 } // namespace
 
 blink_phase blink_phase_at(uint64_t microseconds) {
@@ -103,6 +129,27 @@ void draw_picture(const video_state &screen, const glyph_table &glyphs, blink_ph
             draw_cell(screen, glyphs, phase, column, row, pixels);
         }
     }
+}
+
+std::optional<cell_area> draw_changes(const video_state &screen, const video_state &before,
+                                      const glyph_table &glyphs, blink_phase phase,
+                                      blink_phase before_phase, std::span<uint32_t> pixels) {
+    std::optional<cell_area> area;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            if (!cell_changed(screen, before, phase, before_phase, column, row)) {
+                continue;
+            }
+            draw_cell(screen, glyphs, phase, column, row, pixels);
+            if (!area) {
+                area = cell_area{column, row, column, row};
+            }
+            area->left = std::min(area->left, column);
+            area->right = std::max(area->right, column);
+            area->bottom = row;
+        }
+    }
+    return area;
 }
 
 } // namespace platform::window

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace platform::window {
@@ -40,6 +41,19 @@ uint32_t vga_colour(int index);
 // 0xRRGGBB.
 void draw_picture(const video_state &screen, const glyph_table &glyphs, blink_phase phase,
                   std::span<uint32_t> pixels);
+
+// The cells a change covers, from 1, inclusive.
+struct cell_area {
+    int left, top, right, bottom;
+};
+
+// Draws into `pixels`, which hold `before` as drawn in phase `before_phase`, only the cells
+// whose look has changed since: their character or attribute, blinking cells when the phase
+// of blinking changed, the cursor's old and new cells when the cursor moved, changed its
+// shape or blinked. Returns the area that holds them, none when nothing changed.
+std::optional<cell_area> draw_changes(const video_state &screen, const video_state &before,
+                                      const glyph_table &glyphs, blink_phase phase,
+                                      blink_phase before_phase, std::span<uint32_t> pixels);
 
 } // namespace platform::window
 

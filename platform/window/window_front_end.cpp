@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,10 @@ class sdl_window_front_end final : public front_end {
         }
         const window::sdl_calls &sdl = loaded_sdl();
         sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The picture is copied as it is: the desktop's own framebuffer (X11's shared
+        // memory) does that for a twentieth of the CPU that SDL's 3D renderer takes on a
+        // software OpenGL.
+        sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!named("SDL_VIDEODRIVER")) {
             sdl.SDL_SetHint(SDL_HINT_VIDEODRIVER, video_drivers().c_str());
         }
@@ -291,53 +296,82 @@ class sdl_window_front_end final : public front_end {
                 .num_lock = (mod & KMOD_NUM) != 0};
     }
 
-    // Draws the picture when something in it changed, and shows it in the window.
+    // Draws the cells whose look changed (all of them after a font was loaded), and shows
+    // them in the window; all of the window when it needs it.
     void draw() {
         if (finished_) {
             return;
         }
         const video_state &screen = video();
         const window::blink_phase phase = window::blink_phase_at(since_start_us());
-        const bool changed = glyphs_changed_ || !drawn_ || phase != drawn_phase_ ||
-                             !same_picture(screen, drawn_screen_);
-        if (!changed && !window_changed_) {
-            return;
-        }
-        if (changed) {
+        std::optional<window::cell_area> changed;
+        if (!drawn_ || glyphs_changed_) {
             window::draw_picture(screen, glyphs_, phase, pixels_);
-            drawn_screen_ = screen;
-            drawn_phase_ = phase;
-            glyphs_changed_ = false;
-            drawn_ = true;
+            changed = window::cell_area{1, 1, 80, 25};
+        } else {
+            changed =
+                window::draw_changes(screen, drawn_screen_, glyphs_, phase, drawn_phase_, pixels_);
         }
-        present();
+        drawn_screen_ = screen;
+        drawn_phase_ = phase;
+        glyphs_changed_ = false;
+        drawn_ = true;
+        if (window_changed_) {
+            present_all();
+        } else if (changed) {
+            present(*changed);
+        }
         window_changed_ = false;
     }
 
-    static bool same_picture(const video_state &a, const video_state &b) {
-        return a.cells == b.cells && a.cursor_column == b.cursor_column &&
-               a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
-               a.cursor_end == b.cursor_end;
-    }
-
     // The picture scaled by the largest whole number that fits the window, centred.
-    void present() {
+    struct placement {
+        SDL_Surface *surface;
+        int scale;
+        int left;
+        int top;
+    };
+
+    std::optional<placement> placed() {
         SDL_Surface *surface = sdl_.SDL_GetWindowSurface(window_);
         if (!surface) {
-            return;
+            return std::nullopt;
         }
         const int scale =
             std::max(1, std::min(surface->w / picture_width, surface->h / picture_height));
-        SDL_Rect target{(surface->w - scale * picture_width) / 2,
-                        (surface->h - scale * picture_height) / 2, scale * picture_width,
-                        scale * picture_height};
-        sdl_.SDL_FillRect(surface, nullptr, 0);
-        if (scale == 1) {
-            sdl_.SDL_UpperBlit(picture_, nullptr, surface, &target);
-        } else {
-            sdl_.SDL_UpperBlitScaled(picture_, nullptr, surface, &target);
+        return placement{surface, scale, (surface->w - scale * picture_width) / 2,
+                         (surface->h - scale * picture_height) / 2};
+    }
+
+    void present_all() {
+        if (const auto at = placed()) {
+            sdl_.SDL_FillRect(at->surface, nullptr, 0);
+            copy_cells(*at, {1, 1, 80, 25});
+            sdl_.SDL_UpdateWindowSurface(window_);
         }
-        sdl_.SDL_UpdateWindowSurface(window_);
+    }
+
+    void present(window::cell_area cells) {
+        if (const auto at = placed()) {
+            const SDL_Rect target = copy_cells(*at, cells);
+            sdl_.SDL_UpdateWindowSurfaceRects(window_, &target, 1);
+        }
+    }
+
+    SDL_Rect copy_cells(const placement &at, window::cell_area cells) {
+        SDL_Rect source{(cells.left - 1) * window::cell_width,
+                        (cells.top - 1) * window::cell_height,
+                        (cells.right - cells.left + 1) * window::cell_width,
+                        (cells.bottom - cells.top + 1) * window::cell_height};
+        SDL_Rect target{at.left + at.scale * source.x, at.top + at.scale * source.y,
+                        at.scale * source.w, at.scale * source.h};
+        const SDL_Rect shown = target;
+        if (at.scale == 1) {
+            sdl_.SDL_UpperBlit(picture_, &source, at.surface, &target);
+        } else {
+            sdl_.SDL_UpperBlitScaled(picture_, &source, at.surface, &target);
+        }
+        return shown;
     }
 
     const window::sdl_calls &sdl_;

@@ -92,6 +92,45 @@ TEST(vga_picture, cursor_covers_its_scan_lines) {
     EXPECT_EQ(on.at(4, 2, 0, 15), vga_colour(0x00)) << "the next cell has no cursor";
 }
 
+// Drawing only what changed gives the picture a whole drawing gives, step after step: a
+// cell written, the cursor moved and reshaped, blinking cells and the cursor in each phase.
+TEST(vga_picture, drawing_the_changes_gives_the_whole_picture) {
+    platform::video_state screen = screen_with(5, 5, 'A', 0x9E);
+    screen.cursor_column = 10;
+    screen.cursor_row = 10;
+    screen.cursor_start = 6;
+    screen.cursor_end = 7;
+    blink_phase phase{true, true};
+    drawn incremental = draw(screen, phase);
+    platform::video_state before = screen;
+    blink_phase before_phase = phase;
+    const std::vector<void (*)(platform::video_state &, blink_phase &)> steps{
+        [](platform::video_state &s, blink_phase &) {
+            s.cells[platform::cell_offset(70, 20)] = 'Z';
+        },
+        [](platform::video_state &s, blink_phase &) { s.cursor_column = 11; },
+        [](platform::video_state &s, blink_phase &) { s.cursor_start = 0; },
+        [](platform::video_state &, blink_phase &p) { p.cursor_on = false; },
+        [](platform::video_state &, blink_phase &p) { p.text_on = false; },
+        [](platform::video_state &s, blink_phase &) { s.cursor_start = 32; },
+        [](platform::video_state &s, blink_phase &p) {
+            s.cells[platform::cell_offset(1, 25) + 1] = 0x47;
+            p = {true, true};
+        },
+    };
+    for (size_t step = 0; step < steps.size(); ++step) {
+        steps[step](screen, phase);
+        const auto area =
+            draw_changes(screen, before, edge_font(), phase, before_phase, incremental.pixels);
+        EXPECT_TRUE(area.has_value()) << step;
+        EXPECT_EQ(incremental.pixels, draw(screen, phase).pixels) << "step " << step;
+        before = screen;
+        before_phase = phase;
+    }
+    EXPECT_FALSE(draw_changes(screen, before, edge_font(), phase, before_phase, incremental.pixels))
+        << "nothing changed";
+}
+
 // The VGA's rates: the cursor changes every 16 frames, blinking text every 32, at 70 Hz.
 TEST(vga_picture, blink_phases_follow_the_frame_counter) {
     constexpr uint64_t frame_us = 1'000'000 / 70;
