@@ -1,10 +1,9 @@
-#!/usr/bin/env python3
 """Measures what the commands' sandbox costs at a command's start: the wall time of
 `textwin-command /c true` in its sandbox with namespaces and in its fallback (Landlock and
 the system-call filter alone, as where the kernel refuses namespaces), against `true`
 started bare; each the median of the rounds, on a scratch drive.
 
-    bench/command_start_bench.py [BUILD_DIR] [ROUNDS]
+    python3 -m bench.command_start_bench [BUILD_DIR] [ROUNDS]
 """
 
 import os

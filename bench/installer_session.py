@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """Measures a whole scripted installation of the sample package in tmux at 80 x 25, against
 running the same unzip commands directly, in one run; and counts the bytes the session wrote
 to the terminal.
 
-    bench/installer_session.py [BUILD_DIR] [ROUNDS]
+    python3 -m bench.installer_session [BUILD_DIR] [ROUNDS]
 
 The installation is typed as fast as its screens appear (drive c, a key, 1, 1, Enter on
 C:\\TC, Y, Y, a key), so its time is the program's own plus the polling of the screen. The
@@ -21,9 +20,10 @@ import sys
 import tempfile
 import time
 
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession
+
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
-from tmux_session import TmuxSession  # noqa: E402
 
 ARCHIVES = (("QMAIN.ZIP", "TC"), ("QLIBTC.ZIP", "TC/LIB"), ("QHEAD.ZIP", "TC/INCLUDE"),
             ("QSHARED.ZIP", "TC"))
@@ -32,9 +32,7 @@ ARCHIVES = (("QMAIN.ZIP", "TC"), ("QLIBTC.ZIP", "TC/LIB"), ("QHEAD.ZIP", "TC/INC
 def fresh_drive(sample, root):
     drive = root / "c"
     shutil.rmtree(drive, ignore_errors=True)
-    shutil.copytree(sample, drive / "QUARVEL")
-    for directory in ("BIN", "INCLUDE", "LIB"):
-        (drive / "TC" / directory).mkdir(parents=True)
+    lay_out_drive_c(drive, sample)
     return drive
 
 

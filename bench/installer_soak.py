@@ -1,9 +1,8 @@
-#!/usr/bin/env python3
 """A soak run of the installer: the sample package installed into C:\\TC and deinstalled
 again, CYCLES times each (500 unless told), one run after the other in one terminal (a
 shell in one tmux pane at 80 x 25 starts each run as the last one ends).
 
-    bench/installer_soak.py [BUILD_DIR] [CYCLES]
+    python3 -m bench.installer_soak [BUILD_DIR] [CYCLES]
 
 At the closing screen of every run, while the installer still waits for its last key, it
 reads the program's open descriptors and resident memory from /proc; after the run, the
@@ -20,9 +19,9 @@ import sys
 import tempfile
 import time
 
+from tests.support.tmux_session import TmuxSession
+
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
-from tmux_session import TmuxSession  # noqa: E402
 
 SWAP_FILES = ("WIN.DAT", "MENUTEMP.DAT", "SCREEN.DAT")
 # The keys of each run, each after the text it waits for, and the closing screen.

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Measures the installer on large packages in tmux at 80 x 25, each run beside the host
 doing the same work in the same round:
 
@@ -8,7 +7,7 @@ doing the same work in the same round:
   screen, against the same three unzip commands run directly in a pane of the same size,
   from the key that starts them to the screen that shows they are done.
 
-    bench/large_package_sessions.py [BUILD_DIR] [ROUNDS]
+    python3 -m bench.large_package_sessions [BUILD_DIR] [ROUNDS]
 
 The times from the last Y include the polling of the screen (every 20 ms). Each figure is
 the median of the rounds.
@@ -24,9 +23,9 @@ import sys
 import tempfile
 import time
 
+from tests.support.tmux_session import TmuxSession
+
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
-from tmux_session import TmuxSession  # noqa: E402
 
 DIRECTORY_FILES = 50_000
 LISTED_EVERY = 10  # 5,000 of them listed

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Measures the showcase's moving window (its windows page, the arrows move it) in the
 window front end (TEXTWIN_SCREEN=window) against the terminal front end in xterm, both on
 a desktop of the benchmark's own (Xvfb):
@@ -10,7 +9,7 @@ a desktop of the benchmark's own (Xvfb):
   pixels of that window have changed (XGetImage, polled), the median and the 90th
   percentile of K moves made one at a time.
 
-    bench/screen_front_ends_bench.py [BUILD_DIR] [--moves N] [--samples K]
+    python3 -m bench.screen_front_ends_bench [BUILD_DIR] [--moves N] [--samples K]
 
 Needs Xvfb, xterm and xdotool."""
 
@@ -20,14 +19,12 @@ import os
 import pathlib
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests" / "window"))
+from tests.support.x_display import XDisplay
 
-from x_display import XDisplay  # noqa: E402
+HERE = pathlib.Path(__file__).resolve().parent
 
 TICKS = os.sysconf("SC_CLK_TCK")
 

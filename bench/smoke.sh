@@ -8,6 +8,8 @@
 #     bash bench/smoke.sh [BUILD_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# The Python benchmarks run as modules of the source tree, which gets no bytecode caches.
+export PYTHONDONTWRITEBYTECODE=1
 build=$(realpath "${1:-build}")
 
 # Each benchmark: the files of bench/ it covers, and its brief command.
@@ -19,17 +21,17 @@ runs=(
   "text_viewer_bench.cpp|$build/bench/text_viewer_bench"
   "music_drift_bench.cpp|$build/bench/music_drift_bench 2"
   "library_soak.cpp|$build/bench/library_soak 200"
-  "window_move_bench.py window_move_loop.cpp|python3 bench/window_move_bench.py $build --frames 200 --rounds 1"
-  "terminal_session_bytes.py ncurses_replay.cpp|python3 bench/terminal_session_bytes.py $build"
-  "installer_session.py|python3 bench/installer_session.py $build 1"
-  "command_start_bench.py|python3 bench/command_start_bench.py $build 3"
-  "large_package_sessions.py|python3 bench/large_package_sessions.py $build 1"
-  "installer_soak.py|python3 bench/installer_soak.py $build 2"
-  "startup_bench.py|python3 bench/startup_bench.py $build/bin --rounds 1"
-  "screen_front_ends_bench.py|python3 bench/screen_front_ends_bench.py $build --moves 200 --samples 5"
+  "window_move_bench.py window_move_loop.cpp|python3 -m bench.window_move_bench $build --frames 200 --rounds 1"
+  "terminal_session_bytes.py ncurses_replay.cpp|python3 -m bench.terminal_session_bytes $build"
+  "installer_session.py|python3 -m bench.installer_session $build 1"
+  "command_start_bench.py|python3 -m bench.command_start_bench $build 3"
+  "large_package_sessions.py|python3 -m bench.large_package_sessions $build 1"
+  "installer_soak.py|python3 -m bench.installer_soak $build 2"
+  "startup_bench.py|python3 -m bench.startup_bench $build/bin --rounds 1"
+  "screen_front_ends_bench.py|python3 -m bench.screen_front_ends_bench $build --moves 200 --samples 5"
 )
 
-covered=" smoke.sh CMakeLists.txt "
+covered=" smoke.sh CMakeLists.txt __init__.py "
 failed=()
 for run in "${runs[@]}"; do
   covered+="${run%%|*} "

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Measures how fast the programs start and how much they map: the installer from its start
 to its first prompt ("Enter Destination drive:") and to its first full screen (the drive c
 typed at once, the main screen drawn) in the sample package, and the showcase (a program on
@@ -6,7 +5,7 @@ the library) from its start to its first window (its main menu); each the wall t
 (median of the rounds) and the number of shared objects mapped at that moment. Beside them,
 in the same rounds, `dialog --msgbox` and `whiptail --msgbox` to their first full screen.
 
-    bench/startup_bench.py [BIN_DIR ...] [--rounds N]
+    python3 -m bench.startup_bench [BIN_DIR ...] [--rounds N]
 
 Each BIN_DIR (build/bin by default) is measured in turn, so that two builds (before and
 after a change) can be set side by side. The programs run on a pseudo-terminal of the

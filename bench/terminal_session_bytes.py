@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The sample installation's and the showcase's bytes to the terminal, ours against
 ncurses's: the installation is typed in tmux at 80 x 25 (one character typed into the path
 field and taken back on the way), then the showcase's pages are opened one after another,
@@ -6,7 +5,7 @@ the screen is read at every wait, and bench/ncurses_replay replays those screens
 through our renderer and through ncurses, for each terminal of TERMINALS: xterm-256color
 (bce and rep) and screen (neither bce nor rep).
 
-    bench/terminal_session_bytes.py [BUILD_DIR]
+    python3 -m bench.terminal_session_bytes [BUILD_DIR]
 """
 
 import os
@@ -16,11 +15,10 @@ import sys
 import tempfile
 import time
 
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession
+
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
-sys.path.insert(0, str(HERE))
-from installer_session import fresh_drive  # noqa: E402
-from tmux_session import TmuxSession  # noqa: E402
 
 # The text each step waits for, the keys then typed, and what the screen after them is: a
 # screen after a child process drew, or the one after the typed character.
@@ -70,7 +68,8 @@ def frame(cells, cursor, mark):
 def main():
     build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else HERE.parent / "build").resolve()
     with tempfile.TemporaryDirectory(prefix="session-bytes-") as root:
-        drive = fresh_drive(build / "sample" / "quarvel", pathlib.Path(root))
+        drive = pathlib.Path(root) / "c"
+        lay_out_drive_c(drive, build / "sample" / "quarvel")
         env = dict(os.environ, COMSPEC=str(build / "bin" / "textwin-command"),
                    TEXTWIN_DRIVES=f"C={drive}")
         session = TmuxSession(["sh", "-c", 'exec "$0" 2>/dev/null',

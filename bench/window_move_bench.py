@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Measures a window moved to and fro on the terminal by this library (`move_window`, shown
 at once) against the same loop on ncurses panels (`move_panel`, `update_panels`,
 `doupdate`), in one run: CPU time (user and system) and system calls per frame, each the
@@ -6,7 +5,7 @@ median of interleaved rounds. A frame's figures are those of a run of 2N frames 
 of a run of N, so that start and end count for nothing. The system calls are counted by
 `strace -f -c` in runs of their own.
 
-    bench/window_move_bench.py [BUILD_DIR] [--frames N] [--rounds R]
+    python3 -m bench.window_move_bench [BUILD_DIR] [--frames N] [--rounds R]
 
 Both run on a pseudo-terminal of the benchmark's own (TERM=xterm-256color), which answers
 the front end's cursor position report at once and reads everything written to it.
@@ -19,7 +18,6 @@ import pty
 import select
 import shutil
 import statistics
-import subprocess
 import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent

@@ -101,7 +101,7 @@ if [[ ! -x build/tests/recording_installer ]]; then
   not_run console
 else
   status=0
-  python3 tests/console/console_cases.py build --pictures build/console-pictures | tee "$log" ||
+  python3 -m tests.console.console_cases build --pictures build/console-pictures | tee "$log" ||
     status=$?
   counts=$(grep -oE '[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1 || true)
   if ((status == 0)); then

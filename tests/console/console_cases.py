@@ -1,9 +1,9 @@
-"""The programs on a real Linux console: a small PC in QEMU (virtual_machine.py) whose tty1,
-on the VGA in text mode, runs fontload, the installer, the showcase and two test programs
-with TERM=linux. Each case prints its name and how it ended; after every program the
+"""The programs on a real Linux console: a small PC in QEMU
+(tests/support/virtual_machine.py) whose tty1, on the VGA in text mode, runs fontload, the
+installer, the showcase and two test programs with TERM=linux. Each case prints its name and how it ended; after every program the
 console's modes, colours and cursor must be as they were before it.
 
-    python3 tests/console/console_cases.py BUILD_DIR [--pictures FOLDER]
+    python3 -m tests.console.console_cases BUILD_DIR [--pictures FOLDER]
 
 With --pictures the screen dumps that the README shows are written to FOLDER as PNG files.
 Exit status 0 when every case passed, 1 when one failed, 77 when this machine cannot run
@@ -19,13 +19,9 @@ import sys
 import time
 import traceback
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-
-from screen_pixels import COLUMNS, ROWS, Screen  # noqa: E402
-from virtual_machine import VirtualMachine, why_no_machine  # noqa: E402
-from wav_measure import samples_of  # noqa: E402
+from tests.support.screen_pixels import COLUMNS, ROWS, Screen
+from tests.support.virtual_machine import VirtualMachine, why_no_machine
+from tests.support.wav_measure import samples_of
 
 PACKAGE, FONTS, MUSIC = "/root/pkg", "/root/fonts", "/root/music"
 GLYPH_TABLE = "/root/glyphs.vcsa"

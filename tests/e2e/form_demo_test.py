@@ -7,8 +7,8 @@ import shutil
 import tempfile
 import unittest
 
-from built import BIN, FORM_DEMO, SWAP_FILES
-from tmux_session import TmuxSession
+from tests.support.built import BIN, FORM_DEMO, SWAP_FILES
+from tests.support.tmux_session import TmuxSession
 
 
 # The form's window starts at column 11, row 6; the fields at its column 19, rows 3 to 7.

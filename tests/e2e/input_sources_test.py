@@ -8,8 +8,8 @@ import signal
 import tempfile
 import unittest
 
-from built import BIN, SAMPLE, INSTALLER
-from tmux_session import TmuxSession
+from tests.support.built import BIN, SAMPLE, INSTALLER
+from tests.support.tmux_session import TmuxSession
 
 
 

@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-from built import SOURCE, BIN, TESTS
-from tmux_session import TmuxSession
+from tests.support.built import SOURCE, BIN, TESTS
+from tests.support.tmux_session import TmuxSession
 
 # Every program the build makes, and where it lies.
 PROGRAM_PATHS = {name: os.path.join(BIN, name) for name in (

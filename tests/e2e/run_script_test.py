@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-from built import SOURCE, BIN
-from tmux_session import TmuxSession
+from tests.support.built import SOURCE, BIN
+from tests.support.tmux_session import TmuxSession
 
 STAGES = ("==> setting up", "==> configuring the build in", "==> building the installer",
           "==> making drive C:", "==> starting the installer")

@@ -8,12 +8,11 @@ import os
 import shutil
 import struct
 import tempfile
-import time
 import unittest
 
-from built import BIN, SAMPLE_DIR, SHOWCASE, SOURCE, SWAP_FILES
-from tmux_session import TmuxSession
-from wav_measure import frequency, samples_of
+from tests.support.built import BIN, SAMPLE_DIR, SHOWCASE, SOURCE, SWAP_FILES
+from tests.support.tmux_session import TmuxSession
+from tests.support.wav_measure import frequency, samples_of
 
 SAMPLE_MUSIC = os.path.join(SAMPLE_DIR, "SAMPLE.MUS")
 

@@ -7,8 +7,8 @@ import signal
 import tempfile
 import unittest
 
-from built import BIN, KEY_ECHO, SWAP_FILES
-from tmux_session import TmuxSession, signal_status
+from tests.support.built import BIN, KEY_ECHO, SWAP_FILES
+from tests.support.tmux_session import TmuxSession, signal_status
 
 
 # What the shell shows before the program starts, to see that the program leaves it, and

@@ -13,16 +13,13 @@ import re
 import shutil
 import subprocess
 import struct
-import sys
 import tempfile
 import unittest
 
-from private_cupsd import PrivateCupsd
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from sample_drive import lay_out_drive_c  # noqa: E402
-from tmux_session import TmuxSession  # noqa: E402
-from wav_measure import frequency  # noqa: E402
+from tests.support.private_cupsd import PrivateCupsd
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession
+from tests.support.wav_measure import frequency
 
 BUILD = os.environ["TEXTWIN_BUILD"]
 SOURCE = os.environ["TEXTWIN_SOURCE"]

@@ -1,4 +1,4 @@
-// The private cupsd as a program, for the tests in Python (tests/package/private_cupsd.py):
+// The private cupsd as a program, for the tests in Python (tests/support/private_cupsd.py):
 //
 //     private_cupsd QUEUE
 //

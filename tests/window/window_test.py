@@ -24,18 +24,15 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.path.insert(0, os.path.join(HERE, "..", "console"))
+from tests.support.built import BIN, INSTALLER, KEY_ECHO, SAMPLE, SHOWCASE, SOURCE, SWAP_FILES, TESTS
+from tests.support.screen_pixels import PALETTE, read_png
+from tests.support.x_display import XDisplay, close_window
 
-from built import BIN, INSTALLER, KEY_ECHO, SAMPLE, SHOWCASE, SOURCE, SWAP_FILES, TESTS  # noqa: E402
-from screen_pixels import PALETTE, read_png  # noqa: E402
-from x_display import XDisplay, close_window  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 PICTURES = os.path.join(SOURCE, "docs", "pictures")
 # In the sanitizer build: the leaks of SDL's own libraries are not the program's.

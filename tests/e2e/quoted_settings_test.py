@@ -11,8 +11,8 @@ import tempfile
 import shutil
 import unittest
 
-from built import INSTALLER, PLAYER
-from tmux_session import TmuxSession
+from tests.support.built import INSTALLER, PLAYER
+from tests.support.tmux_session import TmuxSession
 
 
 # A title set, a CSI in UTF-8, a raw CSI, DEL; no ";", which would part the maps' entries.

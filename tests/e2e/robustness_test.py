@@ -9,8 +9,8 @@ import socket
 import tempfile
 import unittest
 
-from built import BIN, SAMPLE, INSTALLER, FONTLOAD, SWAP_FILES
-from tmux_session import TmuxSession, signal_status
+from tests.support.built import BIN, SAMPLE, INSTALLER, FONTLOAD, SWAP_FILES
+from tests.support.tmux_session import TmuxSession, signal_status
 
 MAIN_FILES = {"QUARVL14.DOC", "QDEMO.C", "PACKING.LST", "FAMILY.CFG", "FAMILY.HLP"}
 

@@ -10,9 +10,9 @@ import tempfile
 import time
 import unittest
 
-from built import FORM_DEMO, INSTALLER, SAMPLE, SWAP_FILES
-from sample_drive import lay_out_drive_c
-from tmux_session import TmuxSession
+from tests.support.built import FORM_DEMO, INSTALLER, SAMPLE, SWAP_FILES
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession
 
 
 def background(cell):

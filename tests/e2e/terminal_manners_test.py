@@ -10,9 +10,9 @@ import signal
 import tempfile
 import unittest
 
-from built import BIN, SAMPLE, INSTALLER, KEY_ECHO
-from sample_drive import lay_out_drive_c
-from tmux_session import TmuxSession, signal_status
+from tests.support.built import BIN, SAMPLE, INSTALLER, KEY_ECHO
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession, signal_status
 
 
 THEME = "fg=black,bg=colour230"

@@ -10,8 +10,8 @@ import tempfile
 import time
 import unittest
 
-from built import BIN, FONTLOAD
-from tmux_session import TmuxSession
+from tests.support.built import BIN, FONTLOAD
+from tests.support.tmux_session import TmuxSession
 
 EXAMPLE_FONT = os.path.join(BIN, "cp850.fnt")
 

@@ -1,4 +1,4 @@
-"""Drive C: as the installer's end-to-end tests lay it out: the sample package in
+"""Drive C: as the installer's tests and benchmarks lay it out: the sample package in
 C:\\QUARVEL and the directories of the compiler to install into in C:\\TC."""
 
 import os

@@ -11,14 +11,14 @@ import shutil
 import signal
 import socket
 import subprocess
-import threading
 import time
 import unittest
 import zipfile
 
-import installer_test
-from built import TESTS
-from tmux_session import TmuxSession, signal_status
+from tests.support.built import BIN, INSTALLER, SAMPLE, TESTS
+from tests.support.installer_drive import InstallerDrive
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession, signal_status
 
 HOSTILE_UNZIP = os.path.join(TESTS, "hostile_unzip")
 WITHOUT_NAMESPACES = os.path.join(TESTS, "without_namespaces")
@@ -102,27 +102,13 @@ def running_unzips(marker, unpacking=False):
     return found
 
 
-@unittest.skipUnless(os.access(installer_test.INSTALLER, os.X_OK),
-                     f"{installer_test.INSTALLER} is not built")
-class confinement_test(unittest.TestCase):
+@unittest.skipUnless(os.access(INSTALLER, os.X_OK), f"{INSTALLER} is not built")
+class confinement_test(InstallerDrive, unittest.TestCase):
     """Drive C: holds the package in C:\\QUARVEL and a compiler's directories in C:\\TC;
     the tree `outside` beside it belongs to no drive."""
 
-    # The helpers of the installer's own end-to-end tests, without their tests.
-    _installer = installer_test.installer_test
-    setUp_drive = _installer.setUp
-    host = _installer.host
-    map_drive = _installer.map_drive
-    write_script = _installer.write_script
-    swap_files_left = _installer.swap_files_left
-    start = _installer.start
-    to_main_screen = _installer.to_main_screen
-    answer = _installer.answer
-    through_dialog = _installer.through_dialog
-    finish = _installer.finish
-
     def setUp(self):
-        self.setUp_drive()
+        super().setUp()
         self.outside = os.path.join(self.root, "outside")
         os.makedirs(os.path.join(self.outside, "DIR"))
         for name in ("VICTIM.TXT", os.path.join("DIR", "VICTIM.TXT")):
@@ -134,10 +120,10 @@ class confinement_test(unittest.TestCase):
     def start_as(self, prefix, job_control=None, **settings):
         """The installer started behind `prefix` (a user, a kernel without namespaces),
         with `settings` in its environment, at the drive question."""
-        env = dict(os.environ, COMSPEC=os.path.join(installer_test.BIN, "textwin-command"),
+        env = dict(os.environ, COMSPEC=os.path.join(BIN, "textwin-command"),
                    TEXTWIN_DRIVES=";".join(f"{l}={p}" for l, p in self.drives.items()),
                    **settings)
-        session = TmuxSession([*prefix, installer_test.INSTALLER], cwd=self.package, env=env,
+        session = TmuxSession([*prefix, INSTALLER], cwd=self.package, env=env,
                               job_control=job_control)
         session.start()
         self.addCleanup(session.kill)
@@ -159,7 +145,7 @@ class confinement_test(unittest.TestCase):
 
     def fresh_package(self, prefix):
         shutil.rmtree(self.drive_c)
-        self.package = installer_test.lay_out_drive_c(self.drive_c, installer_test.SAMPLE)
+        self.package = lay_out_drive_c(self.drive_c, SAMPLE)
         self.give_drive_to(prefix)
 
     def assert_outside_untouched(self):

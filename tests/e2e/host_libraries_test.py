@@ -10,8 +10,8 @@ import subprocess
 import tempfile
 import unittest
 
-from built import BIN, SAMPLE
-from tmux_session import TmuxSession
+from tests.support.built import BIN, SAMPLE
+from tests.support.tmux_session import TmuxSession
 
 DEVICE_LIBRARIES = ("libcups.so", "libasound.so")
 

@@ -12,9 +12,9 @@ import tempfile
 import time
 import unittest
 
-from built import PLAYER, SAMPLE_DIR
-from tmux_session import TmuxSession
-from wav_measure import frequency, samples_of
+from tests.support.built import PLAYER, SAMPLE_DIR
+from tests.support.tmux_session import TmuxSession
+from tests.support.wav_measure import frequency, samples_of
 
 SAMPLE = os.path.join(SAMPLE_DIR, "SAMPLE.MUS")
 

@@ -15,8 +15,8 @@ import tempfile
 import time
 import unittest
 
-from built import BIN, TESTS, SAMPLE, INSTALLER, FONTLOAD, FORM_DEMO, SHOWCASE, KEY_ECHO, SWAP_FILES
-from tmux_session import TmuxSession, signal_status
+from tests.support.built import BIN, TESTS, SAMPLE, INSTALLER, FONTLOAD, FORM_DEMO, SHOWCASE, KEY_ECHO, SWAP_FILES
+from tests.support.tmux_session import TmuxSession, signal_status
 
 INIT_FIRST = os.path.join(TESTS, "init_first")
 

@@ -13,12 +13,12 @@ import tempfile
 import time
 import unittest
 
-from built import FORM_DEMO, INSTALLER, SAMPLE, SHOWCASE
-from sample_drive import lay_out_drive_c
-from tmux_session import TmuxSession
-from x_terminals import TERMINALS, XServer, XTerminal, available
+from tests.support.built import FORM_DEMO, INSTALLER, SAMPLE, SHOWCASE, SOURCE
+from tests.support.sample_drive import lay_out_drive_c
+from tests.support.tmux_session import TmuxSession
+from tests.support.x_terminals import TERMINALS, XServer, XTerminal, available
 
-PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "terminal_probe.py")
+PROBE = os.path.join(SOURCE, "tests", "support", "terminal_probe.py")
 COLUMNS, ROWS = 80, 25
 
 # Each screen: the program, the text it starts with, the keys that lead on from there to

@@ -1,0 +1,2 @@
+"""The helpers that the tests and benchmarks in Python share, imported as
+tests.support.NAME from the source root."""
