@@ -193,6 +193,17 @@ int delete_host(const host_path &file) {
                                                             : fail_host(dos_call::remove, errno);
 }
 
+// Whether the DOS `path` is `directory`, a backslash and one name, so that resolving it
+// resolves `directory` on the way.
+bool names_directly_inside(std::string_view path, std::string_view directory) {
+    if (path.size() <= directory.size() + 1 || !path.starts_with(directory) ||
+        path[directory.size()] != '\\') {
+        return false;
+    }
+    const std::string_view name = path.substr(directory.size() + 1);
+    return name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos;
+}
+
 // Reads up to `count` bytes; the number read, or -1 on an error (recorded).
 ssize_t read_fully(int fd, char *buffer, size_t count, bool &at_end) {
     size_t done = 0;
@@ -602,6 +613,12 @@ int dos_delete_inside(const char *path, const char *directory) {
         return fail_host(dos_call::remove, fault);
     }
     const host_path file = resolve(path);
+    // A name directly in the directory that the kernel resolved without a link on the way
+    // lies in the directory's real path already: the directory was resolved on the way and
+    // is held as the descriptor the deletion goes through.
+    if (file.error == 0 && directory && file.directory && names_directly_inside(path, directory)) {
+        return delete_host(file);
+    }
     const host_path place = resolve(directory);
     if (file.error != 0 || place.error != 0) {
         return fail(file.error != 0 ? file.error : place.error);
