@@ -1,6 +1,6 @@
 // The bytes of a sequence of screens as our renderer writes them and as ncurses writes them,
 // side by side. The screens come from a file written by terminal_session_bytes.py (the
-// sample installation in tmux, a screen at every wait):
+// sample installation and the showcase's pages in tmux, a screen at every wait):
 //
 //     frame CHILD KEY COLUMN ROW VISIBLE
 //     25 lines of 80 cells, each an attribute in two hex digits and the glyph in UTF-8

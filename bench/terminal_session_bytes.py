@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The sample installation's bytes to the terminal, ours against ncurses's: the installation
-is typed in tmux at 80 x 25 (one character typed into the path field and taken back on the
-way), the screen is read at every wait, and bench/ncurses_replay replays those screens
+"""The sample installation's and the showcase's bytes to the terminal, ours against
+ncurses's: the installation is typed in tmux at 80 x 25 (one character typed into the path
+field and taken back on the way), then the showcase's pages are opened one after another,
+the screen is read at every wait, and bench/ncurses_replay replays those screens
 through our renderer and through ncurses, for each terminal of TERMINALS: xterm-256color
 (bce and rep) and screen (neither bce nor rep).
 
@@ -33,12 +34,25 @@ STEPS = (("Enter Destination drive:", ("c", "Enter"), ""), ("HIT ANY KEY", ("x",
 TERMINALS = ("xterm-256color", "screen")
 
 
-def settled(session):
-    """The screen once it stops changing."""
+# The showcase: the text each step waits for (None: the screen once it settles), and the
+# keys then typed: each page opened from the main menu and left again.
+SHOWCASE_STEPS = (("Main menu", ("1", "Enter")), ("Moving window", ("Escape",)),
+                  ("Main menu", ("2", "Enter")), ("Member (Y/N):", ("Escape",)),
+                  ("Form left with Esc", ("Enter",)), ("Main menu", ("3", "Enter")),
+                  ("Wrap long lines", ("Enter",)), ("# The project's README", ("Escape",)),
+                  (None, ("Escape",)), ("Main menu", ("4", "Enter")),
+                  ("Music file:", ("Escape",)), ("Main menu", ("5", "Enter")),
+                  ("Print preview", ("Escape",)), ("Main menu", ("Escape",)))
+
+
+def settled(session, longest=3.0):
+    """The screen once it stops changing (a moving window is taken as it is after
+    `longest` seconds)."""
     last = None
+    deadline = time.monotonic() + longest
     while True:
         now = (session.cells(), session.cursor())
-        if now == last:
+        if now == last or time.monotonic() > deadline:
             return now
         last = now
         time.sleep(0.15)
@@ -70,6 +84,23 @@ def main():
                 frames.append(frame(cells, cursor, mark))
                 session.send_keys(*keys)
                 mark = next_mark
+            session.wait_exit(timeout=30)
+        showcase_dir = pathlib.Path(root) / "showcase"
+        showcase_dir.mkdir()
+        (showcase_dir / "README.md").write_text("# The project's README\nIts second line.\n")
+        showcase_env = dict(env)
+        del showcase_env["TEXTWIN_DRIVES"]  # drive C: is the directory it starts in
+        session = TmuxSession([str(build / "bin" / "showcase")], cwd=showcase_dir,
+                              env=showcase_env)
+        with session:
+            mark = "child"  # a new program: what the terminal shows is not known
+            for text, keys in SHOWCASE_STEPS:
+                if text:
+                    session.wait_for(text, timeout=30)
+                cells, cursor = settled(session)
+                frames.append(frame(cells, cursor, mark))
+                session.send_keys(*keys)
+                mark = ""
             session.wait_exit(timeout=30)
         path = pathlib.Path(root) / "frames"
         path.write_text("".join(frames), encoding="utf-8")

@@ -31,34 +31,6 @@ mkdir -p "${FUZZ_BUILD_DIR:-build-fuzz}"
 build=$(realpath "${FUZZ_BUILD_DIR:-build-fuzz}")
 seeds=$PWD/tests/fuzz/seeds
 
-# Each target, the options of its runs, and the code it is there to reach.
-declare -A options=(
-  [fuzz_runs]="-dict=$PWD/tests/fuzz/keywords.dict -max_len=4096"
-  [fuzz_key_decoder]="-max_len=256"
-  [fuzz_edit_field]="-max_len=512"
-  [fuzz_edit_line]="-max_len=512"
-  [fuzz_music_file]="-max_len=2048"
-  [fuzz_page_file]="-max_len=6000"
-  [fuzz_view_file]="-max_len=4096"
-  [fuzz_settings]="-max_len=256"
-  [fuzz_sound_setting]="-max_len=128"
-  [fuzz_quoted_text]="-max_len=256"
-)
-declare -A reaches=(
-  [fuzz_runs]="installer/install_script.cpp installer/unpack_run.cpp installer/deinstall_run.cpp"
-  [fuzz_key_decoder]="platform/terminal/key_decoder.cpp"
-  [fuzz_edit_field]="fields/field_editor.cpp"
-  [fuzz_edit_line]="fields/line_editor.cpp"
-  [fuzz_music_file]="utilities/sound.cpp"
-  [fuzz_page_file]="utilities/print_page.cpp"
-  [fuzz_view_file]="utilities/text_viewer.cpp"
-  [fuzz_settings]="platform/pc/settings.cpp platform/pc/printer.cpp platform/dos/dos_drives.cpp"
-  [fuzz_sound_setting]="platform/pc/speaker.cpp"
-  [fuzz_quoted_text]="platform/pc/quoted_text.cpp"
-)
-targets=(fuzz_runs fuzz_key_decoder fuzz_edit_field fuzz_edit_line fuzz_music_file
-  fuzz_page_file fuzz_view_file fuzz_settings fuzz_sound_setting fuzz_quoted_text)
-
 if ! command -v clang++ >/dev/null; then
   echo "fuzz.sh: clang++ is needed (Debian package clang)" >&2
   exit 1
@@ -70,6 +42,20 @@ configure_and_build() {
   cmake -S tests/fuzz -B "$tree" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=Debug "$@" >/dev/null
   cmake --build "$tree" -j "$jobs" >/dev/null
+  read_targets "$tree/targets.tsv"
+}
+
+# The targets as tests/fuzz/CMakeLists.txt lists them, which writes their table beside the
+# build: each target's run options and the code it is there to reach.
+targets=()
+declare -A options reaches
+read_targets() {
+  local name run_options sources
+  while IFS=$'\t' read -r name run_options sources; do
+    targets+=("$name")
+    options[$name]=$run_options
+    reaches[$name]=$sources
+  done <"$1"
 }
 
 # One target for the time given; its log in $build/NAME.log.

@@ -17,6 +17,7 @@
 #include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/front_end.h"
+#include "platform/pc/signals_held.h"
 
 #include <sys/wait.h>
 
@@ -46,24 +47,6 @@ constexpr long grace_step_ms = 10;
 // and the terminal it was handed (-1 when none was).
 volatile sig_atomic_t command_group = 0;
 volatile sig_atomic_t command_terminal = -1;
-
-// Holds every signal while it lives, so that the abort clean-up never sees the command
-// half recorded.
-class signals_held {
-  public:
-    signals_held() {
-        sigset_t all;
-        sigfillset(&all);
-        ::sigprocmask(SIG_BLOCK, &all, &saved_);
-    }
-    ~signals_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-    signals_held(const signals_held &) = delete;
-    signals_held &operator=(const signals_held &) = delete;
-    const sigset_t &saved() const { return saved_; }
-
-  private:
-    sigset_t saved_;
-};
 
 // The program's terminal when the program is in its foreground, so that the command can
 // be given it; -1 otherwise (no terminal, or a background job).
@@ -186,7 +169,7 @@ pid_t start_command(const char *interpreter, const char *line, int terminal) {
     if (!directory.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     }
-    const signals_held held;
+    const platform::signals_held held;
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
@@ -218,7 +201,7 @@ pid_t start_command(const char *interpreter, const char *line, int terminal) {
 
 // Forgets the command and takes the terminal back.
 void end_command(int terminal) {
-    const signals_held held;
+    const platform::signals_held held;
     command_group = 0;
     command_terminal = -1;
     give_terminal(terminal, ::getpgrp());

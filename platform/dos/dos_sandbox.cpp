@@ -611,6 +611,7 @@ int keep_landlocked(const std::string &program, char *const argv[], const std::s
         if (!end_with_parent(keeper) || !confine(readable_paths(program), true)) {
             ::_exit(not_started);
         }
+        drop_capabilities();
         exec_command(program, argv, directory);
     }
     int status = 0;

@@ -8,10 +8,11 @@
 // selected and not busy; between jobs every status read asks the server for the queue's
 // state. Every request, and every character of the document, waits for the server at most
 // the printer's time-out as a whole, however slowly the server answers; a server that lets
-// it pass leaves the printer stuck until the job ends. A document the server refuses while
-// it is being sent (too large) fails as soon as libcups sees the refusal, at its next
-// buffer's worth, and its job is cancelled. Nothing here ever asks for a password (the
-// terminal is the program's): a queue that wants one refuses the job.
+// it pass leaves the printer stuck for as long again (an open job until it ends), and then
+// it is asked afresh. A document the server refuses while it is being sent (too large)
+// fails as soon as libcups sees the refusal, at its next buffer's worth, and its job is
+// cancelled. Nothing here ever asks for a password (the terminal is the program's): a queue
+// that wants one refuses the job.
 #include "platform/pc/device_faults.h"
 #include "platform/pc/host_library.h"
 #include "platform/pc/printer_device.h"
@@ -208,7 +209,7 @@ class cups_printer final : public printer_device {
     ~cups_printer() override { end_job(); }
 
     uint8_t status() override {
-        if (clock_.timed_out) {
+        if (stuck()) {
             return printer_stuck;
         }
         if (job_) {
@@ -223,7 +224,7 @@ class cups_printer final : public printer_device {
     }
 
     uint8_t print(uint8_t ch) override {
-        if (clock_.timed_out) {
+        if (stuck()) {
             return printer_stuck;
         }
         if (!job_) {
@@ -273,10 +274,22 @@ class cups_printer final : public printer_device {
         return gone();
     }
 
+    // After the server let a call time out the printer is stuck: it answers busy at once,
+    // asking nothing, so that the caller's polls run out. Without an open job it asks the
+    // server afresh once the printer's time-out has passed again; an open job, whose
+    // connection is lost, stays stuck until it ends.
+    bool stuck() {
+        if (clock_.timed_out && !job_ && std::chrono::steady_clock::now() >= rest_end_) {
+            clock_.timed_out = false;
+        }
+        return clock_.timed_out;
+    }
+
     // The printer's answer after a request the server failed: stuck when it did not answer
     // in time, else an I/O error with the server's reason.
     uint8_t refused(const std::string &what, const std::string &reason) {
         if (clock_.timed_out) {
+            rest_end_ = std::chrono::steady_clock::now() + printer_time_out;
             report_device_fault(name() + ": the CUPS server " + cups()->cupsServer() +
                                 " gave no answer for " + std::to_string(printer_time_out.count()) +
                                 " seconds");
@@ -368,7 +381,8 @@ class cups_printer final : public printer_device {
     std::string destination_; // the queue of the open job
     int job_id_ = 0;
     connection job_;     // the connection of the open job, carrying its document
-    server_clock clock_; // timed out: stuck until the job ends
+    server_clock clock_; // timed out: stuck until `rest_end_`, or until the job ends
+    std::chrono::steady_clock::time_point rest_end_{};
 };
 
 } // namespace

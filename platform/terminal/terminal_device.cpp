@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_device.h"
 
 #include "platform/pc/abort_hook.h"
+#include "platform/pc/signals_held.h"
 #include "platform/pc/speaker_device.h"
 
 #include <algorithm>
@@ -261,22 +262,6 @@ void install_handlers() {
     std::atexit(restore_at_exit);
 }
 
-// Keeps the handlers out while the main program changes what they look at.
-class handlers_held {
-  public:
-    handlers_held() {
-        sigset_t all;
-        sigfillset(&all);
-        ::sigprocmask(SIG_BLOCK, &all, &saved_);
-    }
-    ~handlers_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
-    handlers_held(const handlers_held &) = delete;
-    handlers_held &operator=(const handlers_held &) = delete;
-
-  private:
-    sigset_t saved_;
-};
-
 void append(std::array<char, 64> &to, size_t &length, std::string_view bytes) {
     const size_t room = to.size() - length;
     const size_t count = bytes.size() < room ? bytes.size() : room;
@@ -353,21 +338,21 @@ int open() {
 }
 
 void enter_raw_mode() {
-    const handlers_held held;
+    const signals_held held;
     lent = 0;
     raw_wanted = 1;
     apply_raw();
 }
 
 void leave_raw_mode() {
-    const handlers_held held;
+    const signals_held held;
     raw_wanted = 0;
     apply_restore(restore_for::a_child);
     lent = 1;
 }
 
 void leave_at_end() {
-    const handlers_held held;
+    const signals_held held;
     raw_wanted = 0;
     apply_restore(restore_for::the_end);
     lent = 0;
@@ -437,7 +422,7 @@ events take_events() {
     std::array<char, 64> drained;
     while (::read(event_pipe[0], drained.data(), drained.size()) > 0) {
     }
-    const handlers_held held;
+    const signals_held held;
     const events happened{resized != 0, continued != 0};
     resized = 0;
     continued = 0;

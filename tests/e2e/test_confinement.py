@@ -379,6 +379,9 @@ class confinement_test(unittest.TestCase):
                 self.assertEqual(processes_named("hostile-leftover"), {},
                                  "the command's child outlived it")
                 self.assertNotIn("PWNED", session.text(), "typed into the terminal")
+                said = "".join(session.text().split())
+                self.assertEqual(said.count("Thekernelrefusesthisuserthenamespaces"),
+                                 1 if sandbox == "fallback" else 0, "the missing protection, once")
 
     def race_archive(self, directories=150):
         """RACE.ZIP: INCLUDE\\Dnnn\\F.H, the directories mode 0777 and every member dated

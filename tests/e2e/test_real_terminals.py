@@ -13,7 +13,8 @@ import tempfile
 import time
 import unittest
 
-from built import FORM_DEMO, SHOWCASE
+from built import FORM_DEMO, INSTALLER, SAMPLE, SHOWCASE
+from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession
 from x_terminals import TERMINALS, XServer, XTerminal, available
 
@@ -27,6 +28,8 @@ SCREENS = (
     ("showcase menu", [SHOWCASE], "Main menu", [], "Main menu"),
     ("showcase viewer", [SHOWCASE], "Main menu", [("3", "3"), ("Return", "Enter")],
      "Wrap long lines"),
+    ("installer dialog", [INSTALLER], "Enter Destination drive:",
+     [("c", "c"), ("Return", "Enter"), ("x", "x")], "Default is install"),
 )
 
 
@@ -82,8 +85,17 @@ class RealTerminalsTest(unittest.TestCase):
         shutil.copy(os.path.join(self.root, "README.md"), directory)
         return directory
 
+    def place(self, argv):
+        """Where the program starts and its environment: the installer in the sample
+        package on a drive C: of its own, the others in a directory of their own."""
+        if argv[0] != INSTALLER:
+            return self.directory(), self.env
+        drive = self.directory()
+        return lay_out_drive_c(drive, SAMPLE), dict(self.env, TEXTWIN_DRIVES=f"C={drive}")
+
     def tmux_screen(self, argv, first, keys, shown):
-        session = TmuxSession(argv, cwd=self.directory(), env=self.env)
+        cwd, env = self.place(argv)
+        session = TmuxSession(argv, cwd=cwd, env=env)
         session.start()
         self.addCleanup(session.kill)
         session.wait_for(first, timeout=15)
@@ -105,8 +117,8 @@ class RealTerminalsTest(unittest.TestCase):
                 expected = self.tmux_screen(argv, first, keys, shown)
                 for name in names:
                     with self.subTest(terminal=name, screen=title):
-                        with XTerminal(server, name, argv, env=self.env,
-                                       cwd=self.directory()) as terminal:
+                        cwd, env = self.place(argv)
+                        with XTerminal(server, name, argv, env=env, cwd=cwd) as terminal:
                             time.sleep(2.5)
                             for x_key, _ in keys:
                                 terminal.key(x_key)

@@ -10,7 +10,8 @@ import tempfile
 import time
 import unittest
 
-from built import FORM_DEMO, SWAP_FILES
+from built import FORM_DEMO, INSTALLER, SAMPLE, SWAP_FILES
+from sample_drive import lay_out_drive_c
 from tmux_session import TmuxSession
 
 
@@ -107,22 +108,45 @@ class TerminalKindsTest(unittest.TestCase):
         self.assertRegex(after, rb"^\x1b\[\?1049l\x1b\[23;0;0t\x1b\[\?25h\x1b\[\?7h\x1b\[\d q",
                          "cursor, autowrap and cursor style given back after leaving")
 
+    def installer_screen(self, wrapper):
+        """The installer's first dialog, the installer started under `wrapper`."""
+        drive = self.fresh_directory()
+        package = lay_out_drive_c(drive, SAMPLE)
+        env = dict(os.environ, COMSPEC=os.path.join(os.path.dirname(INSTALLER),
+                                                    "textwin-command"),
+                   TEXTWIN_DRIVES=f"C={drive}")
+        session = TmuxSession([*wrapper, INSTALLER], cwd=package, env=env)
+        session.start()
+        self.addCleanup(session.kill)
+        session.wait_for("Enter Destination drive:", timeout=15)
+        for key in ("c", "Enter", "x"):
+            session.send_keys(key)
+            time.sleep(0.3)
+        session.wait_for("Default is install", timeout=15)
+        last = None
+        while (now := session.cells()) != last:
+            last = now
+            time.sleep(0.2)
+        return now
+
     @unittest.skipUnless(shutil.which("screen"), "GNU screen is not installed")
     def test_gnu_screen_without_bce_shows_every_cell_in_its_colours(self):
-        reference, _ = self.run_form_demo([])
-        expected = self.form_screen(reference)
-        reference.send_keys("Escape")
         rc = os.path.join(self.root, "screenrc")
         with open(rc, "w", encoding="utf-8") as out:
             out.write("startup_message off\n")  # else screen's defaults, defbce off among them
-        session = TmuxSession(["screen", "-c", rc, FORM_DEMO], cwd=self.fresh_directory())
+        in_screen = ["screen", "-c", rc]
+
+        reference, _ = self.run_form_demo([])
+        forms = [self.form_screen(reference)]
+        session = TmuxSession([*in_screen, FORM_DEMO], cwd=self.fresh_directory())
         session.start()
         self.addCleanup(session.kill)
-        shown = self.form_screen(session)
-        for row, (got, wanted) in enumerate(zip(shown, expected), 1):
-            self.assertEqual([background(c) for c in got], [background(c) for c in wanted],
-                             f"row {row}")
-        session.send_keys("Escape")
+        forms.append(self.form_screen(session))
+        installers = [self.installer_screen([]), self.installer_screen(in_screen)]
+        for what, (expected, shown) in (("form_demo", forms), ("installer", installers)):
+            for row, (got, wanted) in enumerate(zip(shown, expected), 1):
+                self.assertEqual([background(c) for c in got],
+                                 [background(c) for c in wanted], f"{what}, row {row}")
 
 
 if __name__ == "__main__":

@@ -35,7 +35,6 @@ import shutil
 import subprocess
 import tempfile
 import time
-import uuid
 from dataclasses import dataclass
 
 # The SGR colour numbers in ANSI order (red 1, green 2, blue 4) as BIOS colours (blue 1,
@@ -107,7 +106,9 @@ class TmuxSession:
         self.columns = columns
         self.rows = rows
         self.directory = tempfile.mkdtemp(prefix="tmux-session-")
-        self.socket = "textwin-" + uuid.uuid4().hex[:12]
+        # The server's socket lies in the session's own directory, which goes with the
+        # session: tmux leaves its socket behind when its server ends.
+        self.socket = os.path.join(self.directory, "tmux.socket")
         self.target = "main"
         self.env = dict(os.environ if env is None else env)
         self.env["SESSION_DIR"] = self.directory
@@ -286,7 +287,7 @@ class TmuxSession:
         os.write(self.commands, (line + "\n").encode())
 
     def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *args],
                               env=self.env, check=check, capture_output=True, text=True)
 
     def _display(self, format_):

@@ -2,11 +2,13 @@
 // what opening, creating, deleting, searching and the interpreter's translation make of
 // them, with nothing outside the drive changed; and the names DOS lets a new file have.
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
 #include "platform/dos/dos_testing.h"
 #include "tests/platform/command_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/refused_call.h"
 
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -507,6 +509,47 @@ TEST_F(scratch_drive_test, files_work_where_a_filter_refuses_openat2) {
               0);
     EXPECT_EQ(drive_c.read("DIR/NEW.TXT"), "written");
     EXPECT_FALSE(drive_c.exists("DIR/OLD.TXT"));
+}
+
+// A drive that holds the whole host or the user's home gives the commands all of it: each
+// program says so at its start, unless the user has silenced it.
+TEST_F(scratch_drive_test, a_drive_holding_the_host_or_the_home_is_warned_of) {
+    fs::create_directories(drive_c.host("SUB/USER"));
+    const std::string c = drive_c.path();
+    const struct {
+        std::string drives;
+        std::string home;
+        const char *setting; // TEXTWIN_DRIVE_WARNING, or none
+        std::string warning; // empty: none
+    } cases[] = {
+        {"C=/", c, nullptr, "drive C: maps to /, the whole host"},
+        {"C=" + c, c, nullptr, "drive C: maps to " + c + ", which holds your home directory"},
+        {"D=" + c, c + "/SUB/USER", nullptr, "drive D: maps to " + c + ", which holds your home"},
+        {"C=" + c + "/SUB", c, nullptr, ""}, // a drive inside the home is no more than it
+        {"C=" + c, c + "-beside", nullptr, ""},
+        {"C=/", c, "off", ""},
+    };
+    const char *home = std::getenv("HOME");
+    const std::string saved_home = home ? home : "";
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.drives + " with HOME=" + test.home);
+        ASSERT_TRUE(platform::testing::map_drives(test.drives));
+        ::setenv("HOME", test.home.c_str(), 1);
+        if (test.setting) {
+            ::setenv("TEXTWIN_DRIVE_WARNING", test.setting, 1);
+        }
+        ::testing::internal::CaptureStderr();
+        platform::dos::warn_of_wide_drives();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ::unsetenv("TEXTWIN_DRIVE_WARNING");
+        if (test.warning.empty()) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_THAT(said, ::testing::HasSubstr(test.warning));
+            EXPECT_THAT(said, ::testing::HasSubstr("TEXTWIN_DRIVE_WARNING=off silences"));
+        }
+    }
+    ::setenv("HOME", saved_home.c_str(), 1);
 }
 
 using dos_names_test = scratch_drive_test;

@@ -348,6 +348,24 @@ TEST_F(page_printers_test, a_printer_that_stalled_takes_the_next_character_once_
     ::close(reader);
 }
 
+// A CUPS server that gave no answer is asked afresh once the printer's time-out has passed
+// again: a program that tries again then prints on.
+TEST_F(page_printers_test, a_cups_server_that_answers_again_takes_the_next_character) {
+    byte_sink sink;
+    private_cupsd cupsd;
+    std::string why;
+    ASSERT_TRUE(cupsd.start({{"office", sink.uri(), ""}}, "office", why)) << why;
+    const silent_server silent;
+    map("1=cups:office");
+    cupsSetServer(silent.address().c_str());
+    EXPECT_EQ(print_char('a'), 3);
+    cupsSetServer(cupsd.socket().c_str());
+    ::sleep(static_cast<unsigned>(platform::printer_time_out.count()));
+    EXPECT_EQ(print_char('b'), 0);
+    EXPECT_EQ(printer_end_job(0), PRINTER_NOT_BUSY | PRINTER_SELECTED);
+    EXPECT_EQ(sink.wait_for_jobs(1), std::vector<std::string>{"b"}) << cupsd.log();
+}
+
 // A server refuses a document that is too large as soon as it sees the excess: the page fails
 // while it is being sent, within a few kilobytes, and its job is cancelled.
 TEST_F(page_printers_test, a_document_the_server_refuses_fails_at_once_and_its_job_is_cancelled) {
