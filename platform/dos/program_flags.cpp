@@ -5,7 +5,7 @@
 #include <cstring>
 
 extern "C" int answer_program_flags(int argc, char **argv, const char *name, const char *usage) {
-    if (argc < 2) {
+    if (argc < 2 || !argv || !argv[1] || !name || !usage) {
         return -1;
     }
     const bool help = std::strcmp(argv[1], "--help") == 0;

@@ -11,7 +11,8 @@ extern "C" {
 /* When the first argument is "--help" or "--version", writes `usage` or the line
  * "NAME (textwin) VERSION" to standard output and returns the exit status: 0, or 1 when
  * standard output cannot take the text (standard error then says why). Returns -1 for any
- * other command line, which is the program's own. */
+ * other command line, which is the program's own, and, writing nothing, when `argv`, its
+ * first argument, `name` or `usage` is null. */
 int answer_program_flags(int argc, char **argv, const char *name, const char *usage);
 
 #ifdef __cplusplus

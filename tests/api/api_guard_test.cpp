@@ -108,8 +108,11 @@ int64_t entered(const std::function<int16_t()> &field) {
 #define ESCAPED(expression) [] { return escaped([] { return expression; }); }
 #define ENTERED(expression) [] { return entered([] { return expression; }); }
 
-char no_arguments_name[] = "program";
-char *no_arguments[] = {no_arguments_name, nullptr};
+char program_name[] = "program";
+char help_flag[] = "--help";
+char *no_arguments[] = {program_name, nullptr};
+char *help_asked[] = {program_name, help_flag, nullptr};
+char *null_argument[] = {program_name, nullptr, nullptr};
 
 constexpr int64_t refused = DOS_INVALID_FUNCTION; // the library not started, a null buffer
 constexpr int64_t no_path = DOS_PATH_NOT_FOUND;   // a null name
@@ -414,7 +417,10 @@ const api_row platform_rows[] = {
     {"dos_free", {}, {{DONE(dos_free(nullptr)), 0}}},
     {"answer_program_flags",
      {{RESULT(answer_program_flags(1, no_arguments, "program", "usage")), -1}},
-     {{RESULT(answer_program_flags(0, nullptr, "program", "usage")), -1}}},
+     {{RESULT(answer_program_flags(2, nullptr, "program", "usage")), -1},
+      {RESULT(answer_program_flags(2, null_argument, "program", "usage")), -1},
+      {RESULT(answer_program_flags(2, help_asked, nullptr, "usage")), -1},
+      {RESULT(answer_program_flags(2, help_asked, "program", nullptr)), -1}}},
 };
 
 // A fresh PC with a scratch drive C:, on which the library is started and ended as the

@@ -38,6 +38,8 @@ from screen_pixels import PALETTE, read_png  # noqa: E402
 from x_display import XDisplay, close_window  # noqa: E402
 
 PICTURES = os.path.join(SOURCE, "docs", "pictures")
+# In the sanitizer build: the leaks of SDL's own libraries are not the program's.
+LEAKS_OF_HOST_LIBRARIES = {"LSAN_OPTIONS": "suppressions=" + os.path.join(HERE, "host_libraries.supp")}
 GLYPH_TABLE = os.path.join(TESTS, "glyph_table")
 COLUMNS, ROWS, CELL_WIDTH, CELL_HEIGHT = 80, 25, 9, 16
 TOOLS = ("Xvfb", "xdotool", "xwd")
@@ -159,7 +161,8 @@ class window_fixture(unittest.TestCase):
     def start(self, argv, keyboard_stdin=False):
         """A program in a window, with the console's font; its process and window."""
         env = self.display.env(TEXTWIN_SCREEN="window", TEXTWIN_FONT=self.font_file,
-                               COMSPEC=os.path.join(BIN, "textwin-command"))
+                               COMSPEC=os.path.join(BIN, "textwin-command"),
+                               **LEAKS_OF_HOST_LIBRARIES)
         stdin = subprocess.DEVNULL
         if keyboard_stdin:  # a terminal as standard input: line input is typed in the window
             main, stdin = os.openpty()
@@ -227,6 +230,33 @@ class window_pixels_test(window_fixture):
         self.wait_for(window, "Main menu")
         self.display.keys(window, "1", "Return")
         self.assert_shows(window, "showcase_windows")
+
+    def test_a_larger_window_shows_the_picture_scaled_by_whole_numbers_and_centred(self):
+        process, window = self.start([SHOWCASE])
+        self.wait_for(window, "Main menu")
+        _, _, unscaled = self.display.pixels(window)
+        for width, height, scale in ((1500, 900, 2), (1100, 1000, 1)):
+            with self.subTest(f"{width} x {height}"):
+                self.display.tool("xdotool", "windowmove", window, "0", "0")
+                self.display.tool("xdotool", "windowsize", window, str(width), str(height))
+                left = (width - scale * COLUMNS * CELL_WIDTH) // 2
+                top = (height - scale * ROWS * CELL_HEIGHT) // 2
+                deadline = time.monotonic() + 10
+                while True:
+                    shown_width, shown_height, shown = self.display.pixels(window)
+                    scaled = [row[left:left + scale * len(unscaled[0]):scale]
+                              for row in shown[top:top + scale * len(unscaled):scale]]
+                    if (shown_width, shown_height) == (width, height) and scaled == unscaled:
+                        break
+                    self.assertLess(time.monotonic(), deadline, "the picture never shows scaled")
+                    time.sleep(0.1)
+                # Each dot a square of scale x scale pixels, black around the picture.
+                self.assertEqual(shown[top + scale - 1][left:left + scale * 100:scale],
+                                 unscaled[0][:100])
+                self.assertEqual({shown[y][x] for y in (0, height - 1) for x in range(width)},
+                                 {0})
+                self.assertEqual({shown[y][x] for y in range(height) for x in (0, width - 1)},
+                                 {0})
 
     def test_a_font_loaded_by_fontload_changes_every_cell(self):
         shutil.copy(os.path.join(BIN, "cp850.fnt"), os.path.join(self.directory, "CP850.FNT"))
@@ -311,7 +341,8 @@ class window_keys_and_endings_test(window_fixture):
         for settings, named in cases:
             with self.subTest(named):
                 result = subprocess.run([KEY_ECHO], cwd=self.directory, capture_output=True,
-                                        text=True, timeout=30, env=dict(os.environ, **settings),
+                                        text=True, timeout=30,
+                                        env=dict(os.environ, **settings, **LEAKS_OF_HOST_LIBRARIES),
                                         stdin=subprocess.DEVNULL)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(named, result.stderr)

@@ -11,7 +11,7 @@ import time
 class XDisplay:
     """Xvfb, started by `start` and ended, by its own process id, by `stop`."""
 
-    def __init__(self, size="1024x768"):
+    def __init__(self, size="1600x1200"):
         self.size = size
         self.process = None
         self.name = None
