@@ -26,6 +26,7 @@ runs=(
   "large_package_sessions.py|python3 bench/large_package_sessions.py $build 1"
   "installer_soak.py|python3 bench/installer_soak.py $build 2"
   "startup_bench.py|python3 bench/startup_bench.py $build/bin --rounds 1"
+  "screen_front_ends_bench.py|python3 bench/screen_front_ends_bench.py $build --moves 200 --samples 5"
 )
 
 covered=" smoke.sh CMakeLists.txt "
