@@ -162,6 +162,19 @@ int open_directory_of(const host_path &file) {
     return open_beneath(file.drive, directory, O_PATH | O_DIRECTORY);
 }
 
+held_descriptor::~held_descriptor() {
+    ::close(fd);
+}
+
+directory_of::directory_of(const host_path &file)
+    : fd_(file.directory ? file.directory->fd : open_directory_of(file)), owned_(!file.directory) {}
+
+directory_of::~directory_of() {
+    if (owned_ && fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
 } // namespace platform::dos
 
 namespace platform::testing {

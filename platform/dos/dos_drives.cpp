@@ -29,6 +29,7 @@
 #include <optional>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::dos {
@@ -314,7 +315,7 @@ bool is_link(const std::string &path) {
 host_path confine_to_drive(int drive, const std::string &root, const std::string &walked,
                            bool exists) {
     if (walked == root) {
-        return {0, root, true, false, drive};
+        return {0, root, true, false, drive, false, nullptr};
     }
     const size_t slash = walked.rfind('/');
     const std::optional<std::string> directory =
@@ -322,7 +323,8 @@ host_path confine_to_drive(int drive, const std::string &root, const std::string
     if (!directory || (*directory != root && !lies_inside(root, *directory))) {
         return unresolved(DOS_PATH_NOT_FOUND);
     }
-    host_path confined{0, joined(*directory, walked.substr(slash + 1)), exists, false, drive};
+    host_path confined{
+        0, joined(*directory, walked.substr(slash + 1)), exists, false, drive, false, nullptr};
     if (exists && is_link(confined.path)) {
         const std::optional<std::string> target = canonical(confined.path);
         if (!target || (*target != root && !lies_inside(root, *target))) {
@@ -480,7 +482,7 @@ std::string match_in_directory(const std::string &directory, std::string_view na
     }
     // Of several names that differ only in case, the first in byte order, so that the
     // same DOS name always means the same file.
-    return first_name_without_case(directory, name);
+    return first_name_without_case(directory, name).name;
 }
 
 namespace {
@@ -500,47 +502,82 @@ bool link_or_unknown(int directory, const std::string &name) {
            S_ISLNK(info.st_mode);
 }
 
+// The directories (drive and path below its root) whose name index was built by a lookup:
+// a name in them is asked of the index first, which knows it from memory, instead of the
+// kernel, which would look for the name as it is spelt, in vain when its case differs. Only
+// the order of the questions depends on it, never the answer.
+class indexed_directories {
+  public:
+    bool holds(int drive, const std::string &relative) const {
+        return held_.contains(key(drive, relative));
+    }
+    void add(int drive, const std::string &relative) {
+        if (held_.size() >= most) {
+            held_.clear();
+        }
+        held_.insert(key(drive, relative));
+    }
+
+  private:
+    static constexpr size_t most = 256;
+    static std::string key(int drive, const std::string &relative) {
+        return static_cast<char>('A' + drive) + relative;
+    }
+    std::unordered_set<std::string> held_;
+};
+
+indexed_directories &indexed() {
+    static indexed_directories instance;
+    return instance;
+}
+
 // The path resolved by the kernel beneath the drive's root, links refused, with its names
 // as they are spelt: the whole path when it exists so; else its directory, in which the
-// last name is looked up without regard to case. Nothing where only the walk can tell
-// (a link on the way, a directory spelt in another case, no openat2), which then decides.
+// last name is looked up without regard to case. In a directory whose index is held the
+// index answers first. Nothing where only the walk can tell (a link on the way, a
+// directory spelt in another case, no openat2), which then decides.
 std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std::string &root,
                                             bool create_parents) {
     const std::vector<std::string> &components = parsed.components;
     if (components.empty()) {
         return std::nullopt;
     }
-    const std::string whole = relative_path(components, components.size());
-    const int found = open_by_kernel(parsed.drive, whole, O_PATH);
-    if (found >= 0) {
-        ::close(found);
-        return host_path{0, joined(root, whole), true, false, parsed.drive, true};
-    }
-    if (errno != ENOENT) {
-        return std::nullopt;
-    }
     const std::string parent = relative_path(components, components.size() - 1);
-    const int directory = open_by_kernel(parsed.drive, parent, O_PATH | O_DIRECTORY);
-    if (directory < 0) {
+    if (!indexed().holds(parsed.drive, parent)) {
+        const std::string whole = relative_path(components, components.size());
+        const int found = open_by_kernel(parsed.drive, whole, O_PATH);
+        if (found >= 0) {
+            ::close(found);
+            return host_path{0, joined(root, whole), true, false, parsed.drive, true, nullptr};
+        }
+        if (errno != ENOENT) {
+            return std::nullopt;
+        }
+    }
+    const int opened = open_by_kernel(parsed.drive, parent, O_PATH | O_DIRECTORY);
+    if (opened < 0) {
         return std::nullopt;
     }
+    auto directory = std::make_shared<const held_descriptor>(opened);
     const std::string directory_path = parent == "." ? root : joined(root, parent);
     const std::string &last = components.back();
-    const std::string name = first_name_without_case(directory_path, last);
-    const bool followable = name.empty() || !link_or_unknown(directory, name);
-    ::close(directory);
-    if (!followable) {
+    const name_match match = first_name_without_case(directory_path, last, opened);
+    if (match.indexed) {
+        indexed().add(parsed.drive, parent);
+    }
+    if (!match.name.empty() && match.maybe_link && link_or_unknown(opened, match.name)) {
         return std::nullopt;
     }
-    if (name.empty() && create_parents && !valid_new_name(last)) {
+    if (match.name.empty() && create_parents && !valid_new_name(last)) {
         return unresolved(DOS_PATH_NOT_FOUND);
     }
     return host_path{0,
-                     joined(directory_path, name.empty() ? upper_case(last) : name),
-                     !name.empty(),
+                     joined(directory_path, match.name.empty() ? upper_case(last) : match.name),
+                     !match.name.empty(),
                      false,
                      parsed.drive,
-                     true};
+                     true,
+                     std::move(directory)};
 }
 
 } // namespace

@@ -71,16 +71,15 @@ bool no_file(const struct stat &info) {
     return S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
-// Why an existing host file cannot be opened for writing, or 0.
-int refusal_to_write(const std::string &path) {
+int refusal_for(const struct stat &info) {
+    return S_ISDIR(info.st_mode) || read_only(info) ? DOS_ACCESS_DENIED : 0;
+}
+
+// Why the existing `name` in the directory open on `directory` cannot be opened for
+// writing, or 0.
+int refusal_to_write(int directory, const char *name) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return 0;
-    }
-    if (S_ISDIR(info.st_mode) || read_only(info)) {
-        return DOS_ACCESS_DENIED;
-    }
-    return 0;
+    return ::fstatat(directory, name, &info, 0) == 0 ? refusal_for(info) : 0;
 }
 
 // The last component of a host path.
@@ -104,17 +103,16 @@ int refusal_to_create(const host_path &file) {
 // (one that stays on the drive; others are refused) is replaced by the new file, and what
 // it named stays as it was.
 void replace_link(const host_path &file) {
-    const int directory = platform::dos::open_directory_of(file);
-    if (directory < 0) {
+    const platform::dos::directory_of directory(file);
+    if (directory.fd() < 0) {
         return;
     }
     const std::string name(last_name(file.path));
     struct stat info {};
-    if (::fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(directory.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(info.st_mode)) {
-        ::unlinkat(directory, name.c_str(), 0);
+        ::unlinkat(directory.fd(), name.c_str(), 0);
     }
-    ::close(directory);
 }
 
 } // namespace
@@ -183,17 +181,27 @@ int delete_host(const host_path &file) {
     if (!file.exists) {
         return fail(DOS_FILE_NOT_FOUND);
     }
-    if (const int refusal = refusal_to_write(file.path)) {
-        return fail(refusal);
-    }
-    const int directory = platform::dos::open_directory_of(file);
-    if (directory < 0) {
+    const platform::dos::directory_of directory(file);
+    if (directory.fd() < 0) {
         return fail_host(dos_call::remove, errno);
     }
-    const int removed = ::unlinkat(directory, std::string(last_name(file.path)).c_str(), 0);
-    const int error = errno;
-    ::close(directory);
-    return removed == 0 ? 0 : fail_host(dos_call::remove, error);
+    const std::string name(last_name(file.path));
+    if (const int refusal = refusal_to_write(directory.fd(), name.c_str())) {
+        return fail(refusal);
+    }
+    return ::unlinkat(directory.fd(), name.c_str(), 0) == 0 ? 0
+                                                            : fail_host(dos_call::remove, errno);
+}
+
+// Whether the DOS `path` is `directory`, a backslash and one name, so that resolving it
+// resolves `directory` on the way.
+bool names_directly_inside(std::string_view path, std::string_view directory) {
+    if (path.size() <= directory.size() + 1 || !path.starts_with(directory) ||
+        path[directory.size()] != '\\') {
+        return false;
+    }
+    const std::string_view name = path.substr(directory.size() + 1);
+    return name != "." && name != ".." && name.find_first_of("\\/") == std::string_view::npos;
 }
 
 // Reads up to `count` bytes; the number read, or -1 on an error (recorded).
@@ -605,6 +613,12 @@ int dos_delete_inside(const char *path, const char *directory) {
         return fail_host(dos_call::remove, fault);
     }
     const host_path file = resolve(path);
+    // A name directly in the directory that the kernel resolved without a link on the way
+    // lies in the directory's real path already: the directory was resolved on the way and
+    // is held as the descriptor the deletion goes through.
+    if (file.error == 0 && directory && file.directory && names_directly_inside(path, directory)) {
+        return delete_host(file);
+    }
     const host_path place = resolve(directory);
     if (file.error != 0 || place.error != 0) {
         return fail(file.error != 0 ? file.error : place.error);

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,15 @@ int injected_fault(dos_call kind);
 // The DOS error number for a host errno that is no device fault.
 int dos_error_for(int host_errno);
 
+// A descriptor, closed with the last copy of the resolution that opened it.
+struct held_descriptor {
+    explicit held_descriptor(int opened) : fd(opened) {}
+    held_descriptor(const held_descriptor &) = delete;
+    held_descriptor &operator=(const held_descriptor &) = delete;
+    ~held_descriptor();
+    const int fd;
+};
+
 // A DOS path resolved on the host.
 struct host_path {
     int error = 0;        // 0, or the DOS error number why it cannot be resolved
@@ -34,6 +44,10 @@ struct host_path {
     bool foreign = false; // the last name is taken on the host by a link DOS cannot follow
     int drive = -1;       // the drive, 0 for A:
     bool real = false;    // the kernel found no link on the way: `path` is its real path
+    // The directory that holds the last name, opened beneath the drive's root while the kernel
+    // resolved the path (O_PATH), so that the calls on the name need not open it again; null
+    // when the resolution did not keep it.
+    std::shared_ptr<const held_descriptor> directory;
 };
 
 // Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
@@ -68,6 +82,21 @@ int open_resolved(const host_path &file, int flags, mode_t mode = 0);
 // An O_PATH descriptor of the directory that holds the resolved file's last name, opened
 // beneath the drive's root, for the *at calls on that name; -1 and errno.
 int open_directory_of(const host_path &file);
+// The directory of the resolved file's last name for the *at calls on it: the descriptor
+// its resolution kept, else one opened now and closed with this; fd -1 and errno when it
+// cannot be opened.
+class directory_of {
+  public:
+    explicit directory_of(const host_path &file);
+    directory_of(const directory_of &) = delete;
+    directory_of &operator=(const directory_of &) = delete;
+    ~directory_of();
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+    bool owned_;
+};
 
 // Opens a DOS path (or a file `resolve` gave) on the host as the DOS open calls do: the
 // descriptor, or -1 with the error recorded. Writing refuses read-only files and

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -69,27 +70,43 @@ struct folded_equal {
         return same_without_case(a, b);
     }
 };
-using name_set = std::unordered_multiset<std::string, folded_hash, folded_equal>;
+// Each name with whether it may be a link: the listing's type tells for most, a name that
+// a notification brought is not known (the notification tells no type).
+using name_set = std::unordered_multimap<std::string, bool, folded_hash, folded_equal>;
+using held_name = name_set::value_type;
 
-// Of the names in `names` that equal `name` without regard to case, the first in byte order.
-std::string first_in_byte_order(const name_set &names, std::string_view name) {
+// Of the names in `names` that equal `name` without regard to case, the name as it is spelt
+// when held, else the first in byte order.
+name_match best_match(const name_set &names, std::string_view name) {
     const auto [first, last] = names.equal_range(name);
-    const auto found = std::min_element(first, last);
-    return found == last ? std::string() : *found;
+    const auto exact =
+        std::find_if(first, last, [&](const held_name &held) { return held.first == name; });
+    const auto found =
+        exact != last ? exact : std::min_element(first, last, [](const auto &a, const auto &b) {
+            return a.first < b.first;
+        });
+    return found == last ? name_match{{}, false, true}
+                         : name_match{found->first, found->second, true};
 }
 
-bool holds_exactly(const name_set &names, std::string_view name) {
+name_set::iterator held_exactly(name_set &names, std::string_view name) {
     const auto [first, last] = names.equal_range(name);
-    return std::any_of(first, last, [&](const std::string &held) { return held == name; });
+    const auto found =
+        std::find_if(first, last, [&](const held_name &held) { return held.first == name; });
+    return found == last ? names.end() : found;
 }
 
-// Calls `take` with every name in the directory open on `listing` but "." and "..", then
-// closes it.
+bool maybe_link(unsigned char type) {
+    return type == DT_LNK || type == DT_UNKNOWN;
+}
+
+// Calls `take` with every name in the directory open on `listing` but "." and "..", and
+// whether it may be a link, then closes it.
 template <typename take_fn> void read_names(DIR *listing, take_fn take) {
     while (const dirent *entry = ::readdir(listing)) {
         const std::string_view name(entry->d_name);
         if (name != "." && name != "..") {
-            take(name);
+            take(name, maybe_link(entry->d_type));
         }
     }
     ::closedir(listing);
@@ -115,17 +132,17 @@ struct directory_index {
 
 class name_indexes {
   public:
-    std::string first_match(const std::string &directory, std::string_view name) {
+    name_match first_match(const std::string &directory, std::string_view name, int opened) {
         if (!notifications()) {
             return first_match_by_reading(directory, name);
         }
         take_changes();
-        directory_index *index = index_of(directory);
+        directory_index *index = index_of(directory, opened);
         if (!index) {
             return first_match_by_reading(directory, name);
         }
         index->last_used = ++uses_;
-        return first_in_byte_order(index->names, name);
+        return best_match(index->names, name);
     }
 
     // Lets the queue and every index go; the next lookup starts afresh. A child made by fork
@@ -143,18 +160,20 @@ class name_indexes {
     }
 
   private:
-    static std::string first_match_by_reading(const std::string &directory, std::string_view name) {
+    static name_match first_match_by_reading(const std::string &directory, std::string_view name) {
         DIR *listing = ::opendir(directory.c_str());
         if (!listing) {
             return {};
         }
-        std::optional<std::string> found;
-        read_names(listing, [&](std::string_view candidate) {
-            if (same_without_case(candidate, name) && (!found || candidate < *found)) {
-                found = candidate;
+        name_set names;
+        read_names(listing, [&](std::string_view candidate, bool link) {
+            if (same_without_case(candidate, name)) {
+                names.emplace(candidate, link);
             }
         });
-        return found.value_or(std::string());
+        name_match found = best_match(names, name);
+        found.indexed = false;
+        return found;
     }
 
     bool notifications() {
@@ -165,12 +184,17 @@ class name_indexes {
         return queue_ >= 0;
     }
 
-    // Applies every change the kernel has queued since the last lookup.
+    // Applies every change the kernel has queued since the last lookup. A read that leaves
+    // room for one more change of the longest name emptied the queue: no second read is
+    // needed to learn that.
     void take_changes() {
         alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t got = ::read(queue_, buffer, sizeof buffer);
+        constexpr ssize_t room_for_one = sizeof(inotify_event) + NAME_MAX + 1;
+        for (ssize_t got = sizeof buffer;
+             got > static_cast<ssize_t>(sizeof buffer) - room_for_one;) {
+            got = ::read(queue_, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) {
+                got = sizeof buffer;
                 continue;
             }
             if (got <= 0) {
@@ -202,25 +226,26 @@ class name_indexes {
         }
         const std::string_view name(event.name);
         name_set &names = indexed->second.names;
-        if ((event.mask & (IN_CREATE | IN_MOVED_TO)) && !holds_exactly(names, name)) {
-            names.emplace(name);
-            ++names_held_;
-        } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
-            const auto [first, last] = names.equal_range(name);
-            const auto held =
-                std::find_if(first, last, [&](const std::string &h) { return h == name; });
-            if (held != last) {
-                names.erase(held);
-                --names_held_;
+        const auto held = held_exactly(names, name);
+        if (event.mask & (IN_CREATE | IN_MOVED_TO)) {
+            // A name moved onto one held may now be anything, a link too.
+            if (held == names.end()) {
+                names.emplace(name, true);
+                ++names_held_;
+            } else {
+                held->second = true;
             }
+        } else if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) && held != names.end()) {
+            names.erase(held);
+            --names_held_;
         }
     }
 
     // The index of the host directory, built when there is none yet; null when the directory
     // cannot be read or watched.
-    directory_index *index_of(const std::string &directory) {
+    directory_index *index_of(const std::string &directory, int opened) {
         struct stat info {};
-        if (::stat(directory.c_str(), &info) != 0) {
+        if ((opened >= 0 ? ::fstat(opened, &info) : ::stat(directory.c_str(), &info)) != 0) {
             return nullptr;
         }
         const auto indexed = indexes_.find(directory_id{info.st_dev, info.st_ino});
@@ -252,7 +277,8 @@ class name_indexes {
         directory_index &index = indexes_[id];
         index.watch = watch;
         by_watch_[watch] = id;
-        read_names(listing, [&](std::string_view name) { index.names.emplace(name); });
+        read_names(listing,
+                   [&](std::string_view name, bool link) { index.names.emplace(name, link); });
         names_held_ += index.names.size();
         return &index;
     }
@@ -302,8 +328,9 @@ name_indexes &indexes() {
 
 } // namespace
 
-std::string first_name_without_case(const std::string &directory, std::string_view name) {
-    return indexes().first_match(directory, name);
+name_match first_name_without_case(const std::string &directory, std::string_view name,
+                                   int opened) {
+    return indexes().first_match(directory, name, opened);
 }
 
 } // namespace platform::dos

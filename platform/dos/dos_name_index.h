@@ -14,9 +14,21 @@
 
 namespace platform::dos {
 
-// Of the names in the host `directory` that equal `name` without regard to case, the first
-// in byte order; empty when there is none or the directory cannot be read.
-std::string first_name_without_case(const std::string &directory, std::string_view name);
+// A name found in a directory, and whether it may be a link (its type is not known, or it
+// is one), which the caller then has to look at.
+struct name_match {
+    std::string name; // empty when there is none
+    bool maybe_link = true;
+    bool indexed = false; // answered by an index, which is now held for the directory
+};
+
+// Of the names in the host `directory` that equal `name` without regard to case, the name
+// as it is spelt when the directory holds it, else the first in byte order; empty when there
+// is none or the directory cannot be read. `opened`, when not -1, is a descriptor of the
+// same directory (O_PATH will do), which tells the index its directory without a look-up
+// of the path.
+name_match first_name_without_case(const std::string &directory, std::string_view name,
+                                   int opened = -1);
 
 } // namespace platform::dos
 

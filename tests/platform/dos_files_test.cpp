@@ -216,6 +216,40 @@ TEST_F(dos_files_test, low_level_files_open_read_and_tell_their_length) {
     EXPECT_EQ(dos_last_error(), DOS_INVALID_HANDLE);
 }
 
+// A deletion held to a directory deletes what lies in it, however the name is spelt, and
+// nothing beside it: not in a directory whose name starts the same, nor a name that climbs
+// out of it.
+TEST_F(dos_files_test, deletes_inside_a_directory_only) {
+    // Directories spelt as on the host and files in another case, as a product's files are.
+    for (const char *file : {"PROD/one.txt", "PROD/SUB/two.txt", "PRODX/three.txt",
+                             "OTHER/four.txt", "PROD/locked.txt", "prodxy"}) {
+        drive_c.write(file, "x");
+    }
+    drive_c.make_read_only("PROD/locked.txt");
+    const struct {
+        const char *path;
+        const char *directory;
+        int error;
+        const char *host; // the file, which is gone when error is 0 and kept otherwise
+    } cases[] = {
+        {"C:\\PROD\\ONE.TXT", "C:\\PROD", 0, "PROD/one.txt"},
+        {"C:\\PROD\\SUB\\TWO.TXT", "C:\\PROD", 0, "PROD/SUB/two.txt"},
+        {"C:\\PRODX\\THREE.TXT", "C:\\PROD", DOS_FILE_NOT_FOUND, "PRODX/three.txt"},
+        {"C:\\PROD\\..\\OTHER\\FOUR.TXT", "C:\\PROD", DOS_FILE_NOT_FOUND, "OTHER/four.txt"},
+        {"C:\\OTHER\\FOUR.TXT", "C:\\PROD", DOS_FILE_NOT_FOUND, "OTHER/four.txt"},
+        {"C:\\PRODXY", "C:\\PROD", DOS_FILE_NOT_FOUND, "prodxy"},
+        {"C:\\PROD\\LOCKED.TXT", "C:\\PROD", DOS_ACCESS_DENIED, "PROD/locked.txt"},
+        {"C:\\PROD\\NONE.TXT", "C:\\PROD", DOS_FILE_NOT_FOUND, nullptr},
+        {"C:\\NODIR\\NONE.TXT", "C:\\NODIR", DOS_PATH_NOT_FOUND, nullptr},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dos_delete_inside(c.path, c.directory), c.error) << c.path;
+        if (c.host) {
+            EXPECT_EQ(drive_c.exists(c.host), c.error != 0) << c.path;
+        }
+    }
+}
+
 TEST_F(dos_files_test, creates_deletes_and_tells_what_exists) {
     EXPECT_EQ(dos_create("C:\\data\\win.dat", 0), 0);
     ASSERT_TRUE(drive_c.exists("Data/WIN.DAT"));
