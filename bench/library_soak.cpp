@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr uint16_t enter = KEY_ENTER, esc = KEY_ESC, page_up = KEY_PGUP, page_down = KEY_PGDN;
+constexpr uint16_t enter = KB_ENTER, esc = KB_ESC, page_up = KB_PGUP, page_down = KB_PGDN;
 
 struct record {
     long cycle;

@@ -53,7 +53,7 @@ double timed_run(int16_t mode, int32_t start, uint16_t key, int count) {
     for (int i = 0; i < count; ++i) {
         platform::headless::push_key(key);
     }
-    platform::headless::push_key(KEY_ESC);
+    platform::headless::push_key(KB_ESC);
     const auto begin = std::chrono::steady_clock::now();
     const int16_t result = view_file_from("view.txt", mode, start);
     const double elapsed = seconds(std::chrono::steady_clock::now() - begin).count();
@@ -92,8 +92,8 @@ int main() {
         for (const int16_t mode : {int16_t{0}, int16_t{1}}) {
             std::printf("mode %d: PgDn at offset 0 %.1f us, at 1.9 GB %.1f us; "
                         "PgUp at offset 1 MB %.1f us, at 1.9 GB %.1f us\n",
-                        mode, turn_us(mode, 0, KEY_PGDN), turn_us(mode, deep, KEY_PGDN),
-                        turn_us(mode, middle, KEY_PGUP), turn_us(mode, deep + middle, KEY_PGUP));
+                        mode, turn_us(mode, 0, KB_PGDN), turn_us(mode, deep, KB_PGDN),
+                        turn_us(mode, middle, KB_PGUP), turn_us(mode, deep + middle, KB_PGUP));
         }
     }
     end_window();

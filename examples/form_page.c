@@ -79,17 +79,17 @@ static int next_field(int field, uint16_t key) {
     switch (key) {
     case FIELD_ACCEPTED:
         return field == last ? FIELD_COUNT : field + 1;
-    case KEY_F10:
+    case KB_F10:
         return FIELD_COUNT;
-    case KEY_TAB:
-    case KEY_DOWN:
+    case KB_TAB:
+    case KB_DOWN:
         return field == last ? 0 : field + 1;
-    case KEY_SHIFT_TAB:
-    case KEY_UP:
+    case KB_SHIFT_TAB:
+    case KB_UP:
         return field == 0 ? last : field - 1;
-    case KEY_PGUP:
+    case KB_PGUP:
         return 0;
-    case KEY_PGDN:
+    case KB_PGDN:
         return last;
     default:
         return field;

@@ -73,15 +73,15 @@ int16_t choose_in_menu(const showcase_menu *menu, int16_t chosen) {
         const uint16_t key = kb_read_key();
         int16_t next = chosen;
         const int digit = (key & 0xff) - '0';
-        if (is_character(key, KEY_ENTER)) {
+        if (is_character(key, KB_ENTER)) {
             return chosen;
         }
-        if (is_character(key, KEY_ESC)) {
+        if (is_character(key, KB_ESC)) {
             return MENU_LEFT;
         }
-        if (is_scan(key, KEY_UP)) {
+        if (is_scan(key, KB_UP)) {
             next = (int16_t)(chosen == 0 ? menu->count - 1 : chosen - 1);
-        } else if (is_scan(key, KEY_DOWN)) {
+        } else if (is_scan(key, KB_DOWN)) {
             next = (int16_t)(chosen == menu->count - 1 ? 0 : chosen + 1);
         } else if (digit >= 1 && digit <= menu->count) {
             next = (int16_t)(digit - 1);

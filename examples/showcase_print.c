@@ -205,10 +205,10 @@ void show_print_page(void) {
     show_preview();
     for (;;) {
         const uint16_t key = kb_read_key();
-        if (is_character(key, KEY_ESC)) {
+        if (is_character(key, KB_ESC)) {
             break;
         }
-        if (is_character(key, KEY_ENTER)) {
+        if (is_character(key, KB_ENTER)) {
             print_invoice();
         }
     }

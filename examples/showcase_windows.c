@@ -91,13 +91,13 @@ static void show_moving_window(void) {
 static void step_moving_window(uint16_t key) {
     const window_params *w = &active_pair.current;
     int16_t left = w->left, top = w->top;
-    if (is_scan(key, KEY_LEFT) && left > 1) {
+    if (is_scan(key, KB_LEFT) && left > 1) {
         --left;
-    } else if (is_scan(key, KEY_RIGHT) && left + MOVING_WIDTH - 1 + SHADOW_COLUMNS < 80) {
+    } else if (is_scan(key, KB_RIGHT) && left + MOVING_WIDTH - 1 + SHADOW_COLUMNS < 80) {
         ++left;
-    } else if (is_scan(key, KEY_UP) && top > 1) {
+    } else if (is_scan(key, KB_UP) && top > 1) {
         --top;
-    } else if (is_scan(key, KEY_DOWN) && top + MOVING_HEIGHT - 1 + SHADOW_ROWS < 25) {
+    } else if (is_scan(key, KB_DOWN) && top + MOVING_HEIGHT - 1 + SHADOW_ROWS < 25) {
         ++top;
     }
     if (left != w->left || top != w->top) {
@@ -116,7 +116,7 @@ void show_windows_page(void) {
     show_moving_window();
     for (;;) {
         const uint16_t key = kb_read_key();
-        if (is_character(key, KEY_ESC)) {
+        if (is_character(key, KB_ESC)) {
             break;
         }
         if (is_character(key, 'h') || is_character(key, 'H')) {

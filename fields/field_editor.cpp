@@ -19,7 +19,7 @@ constexpr size_t max_positions = 79;
 constexpr size_t edit_buffer_size = 81;
 constexpr size_t display_buffer_size = 160;
 
-constexpr uint8_t tab = KEY_TAB & 0xff;
+constexpr uint8_t tab = KB_TAB & 0xff;
 
 uint8_t character_of(uint16_t code) {
     return static_cast<uint8_t>(code & 0xff);
@@ -79,10 +79,10 @@ constexpr option_group option_groups[] = {
                                             (scan >= 104 && scan <= 113)); // Alt-F1 to F10
      }},
     {'P', [](uint16_t code, uint8_t) { return is_one_of(character_of(code), "\a\t\n\v\f"); }},
-    {'T', [](uint16_t code, uint8_t) { return code == KEY_TAB || code == KEY_SHIFT_TAB; }},
+    {'T', [](uint16_t code, uint8_t) { return code == KB_TAB || code == KB_SHIFT_TAB; }},
     {'U',
      [](uint16_t code, uint8_t) {
-         return code == KEY_UP || code == KEY_PGUP || code == KEY_DOWN || code == KEY_PGDN;
+         return code == KB_UP || code == KB_PGUP || code == KB_DOWN || code == KB_PGDN;
      }},
 };
 
@@ -132,8 +132,8 @@ action classify(const field &f, uint16_t code, uint8_t shift_flags) {
         action what;
     };
     static constexpr named named_keys[] = {
-        {KEY_HOME, action::home},   {KEY_END, action::end},   {KEY_LEFT, action::left},
-        {KEY_RIGHT, action::right}, {KEY_INS, action::inert}, {KEY_DEL, action::delete_under},
+        {KB_HOME, action::home},   {KB_END, action::end},   {KB_LEFT, action::left},
+        {KB_RIGHT, action::right}, {KB_INS, action::inert}, {KB_DEL, action::delete_under},
     };
     for (const named &key : named_keys) {
         if (key.code == code) {

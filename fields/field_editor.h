@@ -17,11 +17,11 @@ enum {
     /* Ended with Esc (or another key of character 27, such as Ctrl-[): `text` is
      * unchanged. FIELD_ACCEPTED (0) is Enter, FIELD_NO_MEMORY (1) and FIELD_REFUSED (-1)
      * are as for `edit_line`. */
-    FIELD_ESC = KEY_ESC /* 283 */
+    FIELD_ESC = KB_ESC /* 283 */
 };
 
-/* The keys a form moves on are named in platform/pc/key_names.h (KEY_TAB, KEY_SHIFT_TAB,
- * KEY_UP, KEY_DOWN, KEY_PGUP, KEY_PGDN, KEY_F1 to KEY_F10 and their shift states). */
+/* The keys a form moves on are named in platform/pc/key_names.h (KB_TAB, KB_SHIFT_TAB,
+ * KB_UP, KB_DOWN, KB_PGUP, KB_PGDN, KB_F1 to KB_F10 and their shift states). */
 
 /* Edits `text` in a field of n = strlen(mask) positions (1 to 79) at column x, row y of
  * the current text window: position i at column x + i, and the cell at x + n, behind the

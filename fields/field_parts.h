@@ -26,9 +26,9 @@ class heap_block {
 };
 
 // The characters of the keys that edit and end a field, whatever their scan codes.
-constexpr uint8_t backspace = KEY_BACKSPACE & 0xff;
-constexpr uint8_t enter = KEY_ENTER & 0xff;
-constexpr uint8_t escape = KEY_ESC & 0xff;
+constexpr uint8_t backspace = KB_BACKSPACE & 0xff;
+constexpr uint8_t enter = KB_ENTER & 0xff;
+constexpr uint8_t escape = KB_ESC & 0xff;
 
 inline bool is_digit(uint8_t c) {
     return c >= '0' && c <= '9';

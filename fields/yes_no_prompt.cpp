@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int enter = KEY_ENTER & 0xff;
+constexpr int enter = KB_ENTER & 0xff;
 constexpr std::string_view yes_no_answers = "YyNn";
 constexpr std::string_view true_false_answers = "TtFf";
 

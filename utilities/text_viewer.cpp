@@ -226,12 +226,12 @@ int16_t run(viewer &v) {
             continue;
         }
         switch (kb_read_key()) {
-        case KEY_ESC:
+        case KB_ESC:
             return 0;
-        case KEY_PGUP:
+        case KB_PGUP:
             page_up(v);
             break;
-        case KEY_PGDN:
+        case KB_PGDN:
             page_down(v);
             break;
         default:

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint8_t backspace = KEY_BACKSPACE & 0xff;
-constexpr uint8_t carriage_return = KEY_ENTER & 0xff;
+constexpr uint8_t backspace = KB_BACKSPACE & 0xff;
+constexpr uint8_t carriage_return = KB_ENTER & 0xff;
 
 struct keyboard_state {
     std::deque<platform::key_event> queue;
@@ -39,7 +39,7 @@ bool fill_queue(bool wait) {
     platform::key_event key{};
     bool got_any = false;
     while (front.next_key(key, wait && !got_any)) {
-        if (key.code == KEY_INS) {
+        if (key.code == KB_INS) {
             kb.insert_on = !kb.insert_on;
         }
         kb.queue.push_back(key);

@@ -98,11 +98,11 @@ void take_line(const char * /*line*/, void * /*context*/) {}
 
 // A field answered with Esc, or with Enter.
 int64_t escaped(const std::function<int16_t()> &field) {
-    platform::headless::push_key(KEY_ESC);
+    platform::headless::push_key(KB_ESC);
     return field();
 }
 int64_t entered(const std::function<int16_t()> &field) {
-    platform::headless::push_key(KEY_ENTER);
+    platform::headless::push_key(KB_ENTER);
     return field();
 }
 #define ESCAPED(expression) [] { return escaped([] { return expression; }); }
@@ -300,9 +300,7 @@ const api_row platform_rows[] = {
     {"video_load_font",
      {{DONE(video_load_font(glyphs, 16, 0, 65, 1)), 0}},
      {{DONE(video_load_font(nullptr, 16, 0, 65, 1)), 0}}},
-    {"kb_read_key",
-     {{RESULT((platform::headless::push_key(KEY_ESC), kb_read_key())), KEY_ESC}},
-     {}},
+    {"kb_read_key", {{RESULT((platform::headless::push_key(KB_ESC), kb_read_key())), KB_ESC}}, {}},
     {"kb_key_waiting", {{RESULT(kb_key_waiting()), 0}}, {}},
     {"kb_shift_flags", {{RESULT(kb_shift_flags()), 0}}, {}},
     {"kb_getche", {{RESULT((platform::headless::push_text("a"), kb_getche())), 'a'}}, {}},

@@ -15,7 +15,7 @@ namespace {
 constexpr int field_column = 11 + 19 - 1;
 constexpr int first_field_row = 6 + 3 - 1;
 constexpr uint8_t field_attribute = 0x70;
-constexpr uint16_t key_f1 = KEY_F1;
+constexpr uint16_t key_f1 = KB_F1;
 
 struct step {
     std::string text; // typed, each character as its key
@@ -94,28 +94,28 @@ const form_case form_cases[] = {
      .steps = {{"new\rx\r\r\r\r"}},
      .values = values_of("NEW", "7", "ff", "Y", "note")},
     {.name = "tab_moves_on_and_f10_accepts",
-     .steps = {{"ab", KEY_TAB}, {"12", KEY_TAB}, {"-a", KEY_F10}},
+     .steps = {{"ab", KB_TAB}, {"12", KB_TAB}, {"-a", KB_F10}},
      .values = values_of("ABD", "12", "-a", "Y", "note")},
     {.name = "shift_tab_from_the_first_field_wraps_to_the_last",
-     .steps = {{"", KEY_SHIFT_TAB}, {"bye\r"}},
+     .steps = {{"", KB_SHIFT_TAB}, {"bye\r"}},
      .values = values_of("OLD", "7", "ff", "Y", "byee")},
     {.name = "shift_tab_and_up_go_back",
-     .steps = {{"", KEY_DOWN}, {"", KEY_DOWN}, {"", KEY_SHIFT_TAB}, {"", KEY_UP}, {"z", KEY_F10}},
+     .steps = {{"", KB_DOWN}, {"", KB_DOWN}, {"", KB_SHIFT_TAB}, {"", KB_UP}, {"z", KB_F10}},
      .values = values_of("ZLD", "7", "ff", "Y", "note")},
     {.name = "down_from_the_last_field_wraps_to_the_first",
-     .steps = {{"", KEY_PGDN}, {"", KEY_DOWN}, {"q", KEY_F10}},
+     .steps = {{"", KB_PGDN}, {"", KB_DOWN}, {"q", KB_F10}},
      .values = values_of("QLD", "7", "ff", "Y", "note")},
     {.name = "pgup_goes_to_the_first_field",
-     .steps = {{"", KEY_TAB}, {"", KEY_TAB}, {"", KEY_PGUP}, {"k", KEY_F10}},
+     .steps = {{"", KB_TAB}, {"", KB_TAB}, {"", KB_PGUP}, {"k", KB_F10}},
      .values = values_of("KLD", "7", "ff", "Y", "note")},
     {.name = "pgdn_goes_to_the_last_field",
-     .steps = {{"", KEY_PGDN}, {"N\r"}},
+     .steps = {{"", KB_PGDN}, {"N\r"}},
      .values = values_of("OLD", "7", "ff", "Y", "Note")},
     {.name = "another_exit_key_stays_on_the_field",
-     .steps = {{"", KEY_TAB}, {"", KEY_TAB}, {"", KEY_TAB}, {"x", key_f1}, {"n\r\r"}},
+     .steps = {{"", KB_TAB}, {"", KB_TAB}, {"", KB_TAB}, {"x", key_f1}, {"n\r\r"}},
      .values = values_of("OLD", "7", "ff", "n", "note")},
     {.name = "esc_leaves_the_values_as_they_were",
-     .steps = {{"ab", KEY_TAB}, {"12\x1b"}},
+     .steps = {{"ab", KB_TAB}, {"12\x1b"}},
      .result = FORM_LEFT,
      .values = initial},
 };

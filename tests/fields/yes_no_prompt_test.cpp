@@ -63,8 +63,8 @@ const answer_case answer_cases[] = {
     {"only_the_answer_position_changes", "Yes", typed("n\r"), 0, "nes"},
     {"another_key_shows_the_answer_again", "Y", typed("nq\r"), 0, "n"},
     {"backspace_shows_the_answer_again", "Y", typed("n\b\r"), 0, "n"},
-    {"a_key_without_a_character_counts_by_its_scan_code", "N", {KEY_SHIFT_F6, KEY_ENTER}, 1, "Y"},
-    {"an_arrow_key_is_no_answer", "Y", {KEY_UP, KEY_ENTER}, 1, "Y"},
+    {"a_key_without_a_character_counts_by_its_scan_code", "N", {KB_SHIFT_F6, KB_ENTER}, 1, "Y"},
+    {"an_arrow_key_is_no_answer", "Y", {KB_UP, KB_ENTER}, 1, "Y"},
 };
 INSTANTIATE_TEST_SUITE_P(answers, ask_yes_no_test, ::testing::ValuesIn(answer_cases), case_name{});
 

@@ -124,7 +124,7 @@ void type_keys_then_enter(FuzzedDataProvider &input) {
         const uint16_t code = codes[input.ConsumeIntegralInRange<size_t>(0, codes.size() - 1)];
         platform::headless::push_key(code, pc_modifiers(input.ConsumeIntegral<uint8_t>()));
     }
-    platform::headless::push_key(KEY_ENTER);
+    platform::headless::push_key(KB_ENTER);
 }
 
 int open_descriptors() {

@@ -20,7 +20,7 @@ namespace {
 
 using fuzz::require;
 
-constexpr uint16_t page_up = KEY_PGUP, page_down = KEY_PGDN, escape = KEY_ESC, other = 0x1E61;
+constexpr uint16_t page_up = KB_PGUP, page_down = KB_PGDN, escape = KB_ESC, other = 0x1E61;
 constexpr size_t block_size = 2000;
 
 } // namespace

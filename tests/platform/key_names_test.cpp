@@ -22,16 +22,16 @@ TEST(key_names, the_cursor_keys_plain_with_shift_ctrl_and_alt) {
         int plain, ctrl, alt;
     };
     const row rows[] = {
-        {named_key::up, KEY_UP, KEY_CTRL_UP, KEY_ALT_UP},
-        {named_key::down, KEY_DOWN, KEY_CTRL_DOWN, KEY_ALT_DOWN},
-        {named_key::left, KEY_LEFT, KEY_CTRL_LEFT, KEY_ALT_LEFT},
-        {named_key::right, KEY_RIGHT, KEY_CTRL_RIGHT, KEY_ALT_RIGHT},
-        {named_key::home, KEY_HOME, KEY_CTRL_HOME, KEY_ALT_HOME},
-        {named_key::end, KEY_END, KEY_CTRL_END, KEY_ALT_END},
-        {named_key::page_up, KEY_PGUP, KEY_CTRL_PGUP, KEY_ALT_PGUP},
-        {named_key::page_down, KEY_PGDN, KEY_CTRL_PGDN, KEY_ALT_PGDN},
-        {named_key::insert, KEY_INS, KEY_CTRL_INS, KEY_ALT_INS},
-        {named_key::del, KEY_DEL, KEY_CTRL_DEL, KEY_ALT_DEL},
+        {named_key::up, KB_UP, KB_CTRL_UP, KB_ALT_UP},
+        {named_key::down, KB_DOWN, KB_CTRL_DOWN, KB_ALT_DOWN},
+        {named_key::left, KB_LEFT, KB_CTRL_LEFT, KB_ALT_LEFT},
+        {named_key::right, KB_RIGHT, KB_CTRL_RIGHT, KB_ALT_RIGHT},
+        {named_key::home, KB_HOME, KB_CTRL_HOME, KB_ALT_HOME},
+        {named_key::end, KB_END, KB_CTRL_END, KB_ALT_END},
+        {named_key::page_up, KB_PGUP, KB_CTRL_PGUP, KB_ALT_PGUP},
+        {named_key::page_down, KB_PGDN, KB_CTRL_PGDN, KB_ALT_PGDN},
+        {named_key::insert, KB_INS, KB_CTRL_INS, KB_ALT_INS},
+        {named_key::del, KB_DEL, KB_CTRL_DEL, KB_ALT_DEL},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(static_cast<int>(r.key));
@@ -44,16 +44,16 @@ TEST(key_names, the_cursor_keys_plain_with_shift_ctrl_and_alt) {
 
 TEST(key_names, the_function_keys_in_their_four_shift_states) {
     const int rows[10][4] = {
-        {KEY_F1, KEY_SHIFT_F1, KEY_CTRL_F1, KEY_ALT_F1},
-        {KEY_F2, KEY_SHIFT_F2, KEY_CTRL_F2, KEY_ALT_F2},
-        {KEY_F3, KEY_SHIFT_F3, KEY_CTRL_F3, KEY_ALT_F3},
-        {KEY_F4, KEY_SHIFT_F4, KEY_CTRL_F4, KEY_ALT_F4},
-        {KEY_F5, KEY_SHIFT_F5, KEY_CTRL_F5, KEY_ALT_F5},
-        {KEY_F6, KEY_SHIFT_F6, KEY_CTRL_F6, KEY_ALT_F6},
-        {KEY_F7, KEY_SHIFT_F7, KEY_CTRL_F7, KEY_ALT_F7},
-        {KEY_F8, KEY_SHIFT_F8, KEY_CTRL_F8, KEY_ALT_F8},
-        {KEY_F9, KEY_SHIFT_F9, KEY_CTRL_F9, KEY_ALT_F9},
-        {KEY_F10, KEY_SHIFT_F10, KEY_CTRL_F10, KEY_ALT_F10},
+        {KB_F1, KB_SHIFT_F1, KB_CTRL_F1, KB_ALT_F1},
+        {KB_F2, KB_SHIFT_F2, KB_CTRL_F2, KB_ALT_F2},
+        {KB_F3, KB_SHIFT_F3, KB_CTRL_F3, KB_ALT_F3},
+        {KB_F4, KB_SHIFT_F4, KB_CTRL_F4, KB_ALT_F4},
+        {KB_F5, KB_SHIFT_F5, KB_CTRL_F5, KB_ALT_F5},
+        {KB_F6, KB_SHIFT_F6, KB_CTRL_F6, KB_ALT_F6},
+        {KB_F7, KB_SHIFT_F7, KB_CTRL_F7, KB_ALT_F7},
+        {KB_F8, KB_SHIFT_F8, KB_CTRL_F8, KB_ALT_F8},
+        {KB_F9, KB_SHIFT_F9, KB_CTRL_F9, KB_ALT_F9},
+        {KB_F10, KB_SHIFT_F10, KB_CTRL_F10, KB_ALT_F10},
     };
     for (size_t i = 0; i < 10; ++i) {
         SCOPED_TRACE(i + 1);
@@ -66,16 +66,15 @@ TEST(key_names, the_function_keys_in_their_four_shift_states) {
 }
 
 TEST(key_names, enter_esc_tab_shift_tab_backspace_and_the_alt_letters) {
-    EXPECT_EQ(bios_code_for_key(named_key::enter, 0), KEY_ENTER);
-    EXPECT_EQ(bios_code_for_key(named_key::escape, 0), KEY_ESC);
-    EXPECT_EQ(bios_code_for_key(named_key::tab, 0), KEY_TAB);
-    EXPECT_EQ(bios_code_for_key(named_key::tab, KB_LEFT_SHIFT), KEY_SHIFT_TAB);
-    EXPECT_EQ(bios_code_for_key(named_key::backspace, 0), KEY_BACKSPACE);
-    const int alt_letters[26] = {KEY_ALT_A, KEY_ALT_B, KEY_ALT_C, KEY_ALT_D, KEY_ALT_E, KEY_ALT_F,
-                                 KEY_ALT_G, KEY_ALT_H, KEY_ALT_I, KEY_ALT_J, KEY_ALT_K, KEY_ALT_L,
-                                 KEY_ALT_M, KEY_ALT_N, KEY_ALT_O, KEY_ALT_P, KEY_ALT_Q, KEY_ALT_R,
-                                 KEY_ALT_S, KEY_ALT_T, KEY_ALT_U, KEY_ALT_V, KEY_ALT_W, KEY_ALT_X,
-                                 KEY_ALT_Y, KEY_ALT_Z};
+    EXPECT_EQ(bios_code_for_key(named_key::enter, 0), KB_ENTER);
+    EXPECT_EQ(bios_code_for_key(named_key::escape, 0), KB_ESC);
+    EXPECT_EQ(bios_code_for_key(named_key::tab, 0), KB_TAB);
+    EXPECT_EQ(bios_code_for_key(named_key::tab, KB_LEFT_SHIFT), KB_SHIFT_TAB);
+    EXPECT_EQ(bios_code_for_key(named_key::backspace, 0), KB_BACKSPACE);
+    const int alt_letters[26] = {
+        KB_ALT_A, KB_ALT_B, KB_ALT_C, KB_ALT_D, KB_ALT_E, KB_ALT_F, KB_ALT_G, KB_ALT_H, KB_ALT_I,
+        KB_ALT_J, KB_ALT_K, KB_ALT_L, KB_ALT_M, KB_ALT_N, KB_ALT_O, KB_ALT_P, KB_ALT_Q, KB_ALT_R,
+        KB_ALT_S, KB_ALT_T, KB_ALT_U, KB_ALT_V, KB_ALT_W, KB_ALT_X, KB_ALT_Y, KB_ALT_Z};
     for (uint8_t letter = 'a'; letter <= 'z'; ++letter) {
         SCOPED_TRACE(letter);
         EXPECT_EQ(platform::bios_alt_code_for_char(letter), alt_letters[letter - 'a']);

@@ -10,11 +10,11 @@ class keyboard_test : public headless_test {};
 
 TEST_F(keyboard_test, read_key_gives_scan_and_character) {
     keys("a\r\x1b");
-    key(KEY_F1);
+    key(KB_F1);
     EXPECT_EQ(kb_read_key(), 0x1e61);
-    EXPECT_EQ(kb_read_key(), KEY_ENTER);
-    EXPECT_EQ(kb_read_key(), KEY_ESC);
-    EXPECT_EQ(kb_read_key(), KEY_F1);
+    EXPECT_EQ(kb_read_key(), KB_ENTER);
+    EXPECT_EQ(kb_read_key(), KB_ESC);
+    EXPECT_EQ(kb_read_key(), KB_F1);
 }
 
 TEST_F(keyboard_test, key_waiting_leaves_the_key) {
@@ -28,9 +28,9 @@ TEST_F(keyboard_test, key_waiting_leaves_the_key) {
 
 TEST_F(keyboard_test, insert_state_toggles_with_each_ins) {
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, 0);
-    key(KEY_INS);
+    key(KB_INS);
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, KB_INSERT);
-    key(KEY_INS);
+    key(KB_INS);
     EXPECT_EQ(kb_shift_flags() & KB_INSERT, 0);
 }
 
@@ -38,14 +38,14 @@ TEST_F(keyboard_test, shift_flags_hold_the_modifiers_of_the_last_key) {
     platform::headless::push_key(0x2e03, KB_CTRL);
     kb_read_key();
     EXPECT_EQ(kb_shift_flags() & (KB_CTRL | KB_ALT), KB_CTRL);
-    platform::headless::push_key(KEY_ALT_X, KB_ALT);
+    platform::headless::push_key(KB_ALT_X, KB_ALT);
     kb_read_key();
     EXPECT_EQ(kb_shift_flags() & (KB_CTRL | KB_ALT), KB_ALT);
 }
 
 TEST_F(keyboard_test, getche_echoes_and_splits_keys_without_a_character) {
     keys("y");
-    key(KEY_SHIFT_F6);
+    key(KB_SHIFT_F6);
     EXPECT_EQ(kb_getche(), 'y');
     EXPECT_EQ(kb_getche(), 0);
     EXPECT_EQ(kb_getche(), 0x59);

@@ -269,7 +269,7 @@ TEST_F(music_file_test, every_way_out_closes_the_file) {
     const std::string piece = word(100) + note_event(4, 1, 4) + note_event(4, 2, 4);
     const row rows[] = {
         {"the end", "PIECE.MUS", piece, 0, 0},
-        {"a key", "PIECE.MUS", piece, KEY_ESC, KEY_ESC},
+        {"a key", "PIECE.MUS", piece, KB_ESC, KB_ESC},
         {"a cut body", "PIECE.MUS", piece + note_event(4, 3, 4).substr(0, 5), 0, -1},
         {"a cut tempo", "PIECE.MUS", "d", 0, -1},
         {"a file that does not open for update", "LOCKED.MUS", "", 0, 5},

@@ -154,7 +154,7 @@ TEST_P(paging_test, shows_each_page_of_the_script) {
             for (size_t k = 1; k <= step; ++k) {
                 key(c.steps[k].key);
             }
-            key(KEY_ESC);
+            key(KB_ESC);
             ASSERT_EQ(view_file("view.txt", mode), 0);
             EXPECT_EQ(shown(), c.steps[step].expected);
             EXPECT_TRUE(only_the_interior_written());
@@ -223,23 +223,23 @@ const paging_case paging_cases[] = {
      "",
      both_modes,
      full_screen,
-     {{first_page, {}}, {KEY_PGDN, {}}, {KEY_PGUP, {}}, {KEY_PGDN, {}}}},
+     {{first_page, {}}, {KB_PGDN, {}}, {KB_PGUP, {}}, {KB_PGDN, {}}}},
     {"a_block_handled_whole_moves_on_by_2000_in_cut_mode",
      twenty_long_lines,
      cut_modes,
      full_screen,
      {{first_page, twenty_long_lines_cut},
-      {KEY_PGDN, {}}, // the read at 2000 meets the end of the file at once
-      {KEY_PGDN, {}},
-      {KEY_PGUP, twenty_long_lines_cut}}},
+      {KB_PGDN, {}}, // the read at 2000 meets the end of the file at once
+      {KB_PGDN, {}},
+      {KB_PGUP, twenty_long_lines_cut}}},
     {"a_block_handled_whole_moves_on_by_2000_in_wrap_mode",
      twenty_lines_with_returns,
      {1},
      full_screen,
      {{first_page, twenty_lines_shown},
-      {KEY_PGDN, {}},
-      {KEY_PGDN, {}},
-      {KEY_PGUP, twenty_lines_shown}}},
+      {KB_PGDN, {}},
+      {KB_PGDN, {}},
+      {KB_PGUP, twenty_lines_shown}}},
     {"a_long_line_wraps_onto_the_next_row",
      hundred + "\r\nnext\r\n",
      {1},
@@ -257,14 +257,14 @@ const paging_case paging_cases[] = {
      cut_modes,
      full_screen,
      {{first_page, lines(1, 23)},
-      {KEY_PGDN, lines(24, 46)},
-      {KEY_PGUP, lines(1, 23)},
-      {KEY_PGDN, lines(24, 46)},
-      {KEY_PGDN, lines(47, 60)},
-      {KEY_PGUP, lines(24, 46)},
-      {KEY_PGDN, lines(47, 60)},
-      {KEY_PGUP, lines(24, 46)},
-      {KEY_PGUP, lines(1, 23)}}},
+      {KB_PGDN, lines(24, 46)},
+      {KB_PGUP, lines(1, 23)},
+      {KB_PGDN, lines(24, 46)},
+      {KB_PGDN, lines(47, 60)},
+      {KB_PGUP, lines(24, 46)},
+      {KB_PGDN, lines(47, 60)},
+      {KB_PGUP, lines(24, 46)},
+      {KB_PGUP, lines(1, 23)}}},
     // The scan passes over the letter r: before a line ending in r it stops one character
     // early, and the page begins with the line feed.
     {"page_up_in_cut_mode_after_a_line_ending_in_r",
@@ -272,61 +272,61 @@ const paging_case paging_cases[] = {
      cut_modes,
      full_screen,
      {{first_page, colour_lines(1, 23)},
-      {KEY_PGDN, colour_lines(24, 46)},
-      {KEY_PGDN, colour_lines(47, 60)},
-      {KEY_PGUP, empty_row + colour_lines(24, 45)},
-      {KEY_PGDN, colour_lines(46, 60)}}},
+      {KB_PGDN, colour_lines(24, 46)},
+      {KB_PGDN, colour_lines(47, 60)},
+      {KB_PGUP, empty_row + colour_lines(24, 45)},
+      {KB_PGDN, colour_lines(46, 60)}}},
     // The line feed just before the page uses up a row.
     {"page_up_in_wrap_mode_begins_with_an_empty_row",
      numbered_lines(1, 60),
      {1},
      full_screen,
      {{first_page, lines(1, 23)},
-      {KEY_PGDN, lines(24, 46)},
-      {KEY_PGDN, lines(47, 60)},
-      {KEY_PGUP, empty_row + lines(25, 46)},
-      {KEY_PGDN, lines(47, 60)},
-      {KEY_PGUP, empty_row + lines(25, 46)},
-      {KEY_PGUP, empty_row + lines(2, 23)},
-      {KEY_PGUP, lines(1, 23)}}},
+      {KB_PGDN, lines(24, 46)},
+      {KB_PGDN, lines(47, 60)},
+      {KB_PGUP, empty_row + lines(25, 46)},
+      {KB_PGDN, lines(47, 60)},
+      {KB_PGUP, empty_row + lines(25, 46)},
+      {KB_PGUP, empty_row + lines(2, 23)},
+      {KB_PGUP, lines(1, 23)}}},
     {"page_up_on_the_first_page_shows_it_again",
      numbered_lines(1, 30),
      both_modes,
      full_screen,
-     {{first_page, lines(1, 23)}, {KEY_PGUP, lines(1, 23)}, {KEY_PGUP, lines(1, 23)}}},
+     {{first_page, lines(1, 23)}, {KB_PGUP, lines(1, 23)}, {KB_PGUP, lines(1, 23)}}},
     {"other_keys_change_nothing",
      numbered_lines(1, 60),
      both_modes,
      full_screen,
      {{first_page, lines(1, 23)},
-      {KEY_PGDN, lines(24, 46)},
+      {KB_PGDN, lines(24, 46)},
       {platform::bios_code_for_char('x'), lines(24, 46)},
       {platform::bios_code_for_char('\r'), lines(24, 46)},
       {platform::bios_code_for_char(' '), lines(24, 46)},
       {0x4939, lines(24, 46)}, // keypad 9: the scan code of PgUp with a character
       {0x5133, lines(24, 46)}, // keypad 3
-      {KEY_CTRL_PGUP, lines(24, 46)},
-      {KEY_CTRL_PGDN, lines(24, 46)},
-      {KEY_UP, lines(24, 46)},
-      {KEY_HOME, lines(24, 46)},
-      {KEY_F1, lines(24, 46)},
-      {KEY_PGDN, lines(47, 60)}}},
+      {KB_CTRL_PGUP, lines(24, 46)},
+      {KB_CTRL_PGDN, lines(24, 46)},
+      {KB_UP, lines(24, 46)},
+      {KB_HOME, lines(24, 46)},
+      {KB_F1, lines(24, 46)},
+      {KB_PGDN, lines(47, 60)}}},
     // Block read whole: PgDn moves to the zero byte, and there stays.
     {"a_zero_byte_ends_the_page_inside_the_file",
      numbered_lines(1, 5) + std::string(1, '\0') + numbered_lines(6, 400),
      both_modes,
      full_screen,
      {{first_page, lines(1, 5)},
-      {KEY_PGDN, {}},
-      {KEY_PGDN, {}},
-      {KEY_PGUP, lines(1, 5)},
-      {KEY_PGDN, {}}}},
+      {KB_PGDN, {}},
+      {KB_PGDN, {}},
+      {KB_PGUP, lines(1, 5)},
+      {KB_PGDN, {}}}},
     // The end of the file inside the block: PgDn shows the same page again.
     {"a_zero_byte_near_the_end_of_the_file",
      numbered_lines(1, 2) + std::string(1, '\0') + numbered_lines(3, 4),
      both_modes,
      full_screen,
-     {{first_page, lines(1, 2)}, {KEY_PGDN, lines(1, 2)}, {KEY_PGUP, lines(1, 2)}}},
+     {{first_page, lines(1, 2)}, {KB_PGDN, lines(1, 2)}, {KB_PGUP, lines(1, 2)}}},
     {"a_carriage_return_inside_a_line_is_passed_over",
      "ab\rcd\r\r\nef\n\rgh",
      both_modes,
@@ -339,17 +339,17 @@ const paging_case paging_cases[] = {
      {1},
      small_window,
      {{first_page, {"one", "two", "three", "abcdefghijklmnop"}},
-      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
-      {KEY_PGUP, {"", "two", "three", "abcdefghijklmnop"}},
-      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
-      {KEY_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}}}},
+      {KB_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
+      {KB_PGUP, {"", "two", "three", "abcdefghijklmnop"}},
+      {KB_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}},
+      {KB_PGDN, {"qrstuvwxyz012345", "6789ABCD", "end"}}}},
     {"cut_mode_in_a_small_window",
      wrapping_across_pages,
      cut_modes,
      small_window,
      {{first_page, {"one", "two", "three", "abcdefghijklmnop"}},
-      {KEY_PGDN, {"end"}},
-      {KEY_PGUP, {"one", "two", "three", "abcdefghijklmnop"}}}},
+      {KB_PGDN, {"end"}},
+      {KB_PGUP, {"one", "two", "three", "abcdefghijklmnop"}}}},
     {"a_line_as_wide_as_the_text_area_is_followed_by_an_empty_row_when_wrapping",
      "ABCDEFGHIJKLMNOP\r\nnext",
      {1},
@@ -365,25 +365,25 @@ const paging_case paging_cases[] = {
      {1},
      small_window,
      {{first_page, {"ABCDEFGHIJKLMNOP", "QRSTUVWXYZ", "one", "two"}},
-      {KEY_PGDN, {"three", "four", "five"}},
-      {KEY_PGUP, {"KLMNOPQRSTUVWXYZ", "", "one", "two"}},
-      {KEY_PGDN, {"three", "four", "five"}}}},
+      {KB_PGDN, {"three", "four", "five"}},
+      {KB_PGUP, {"KLMNOPQRSTUVWXYZ", "", "one", "two"}},
+      {KB_PGDN, {"three", "four", "five"}}}},
     // The smallest window: one text column, one text row.
     {"a_window_of_5_by_3_shows_one_character_a_page_when_wrapping",
      "ab\r\ncd",
      {1},
      {10, 10, 14, 12},
      {{first_page, {"a"}},
-      {KEY_PGDN, {"b"}},
-      {KEY_PGDN, {}}, // the line feed that wrapped onto the row below
-      {KEY_PGDN, {"c"}},
-      {KEY_PGDN, {"d"}},
-      {KEY_PGDN, {"d"}}}},
+      {KB_PGDN, {"b"}},
+      {KB_PGDN, {}}, // the line feed that wrapped onto the row below
+      {KB_PGDN, {"c"}},
+      {KB_PGDN, {"d"}},
+      {KB_PGDN, {"d"}}}},
     {"a_window_of_5_by_3_shows_one_line_a_page_when_cutting",
      "ab\r\ncd",
      cut_modes,
      {10, 10, 14, 12},
-     {{first_page, {"a"}}, {KEY_PGDN, {"c"}}, {KEY_PGDN, {"c"}}, {KEY_PGUP, {"a"}}}},
+     {{first_page, {"a"}}, {KB_PGDN, {"c"}}, {KB_PGDN, {"c"}}, {KB_PGUP, {"a"}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(text_viewer, paging_test, ::testing::ValuesIn(paging_cases),
@@ -396,7 +396,7 @@ TEST_F(text_viewer_test, control_codes_reach_the_console) {
                "b\x08"
                "c\x01\x1b\t\x7f\xb0z\r\nnext");
     open_window(full_screen);
-    key(KEY_ESC);
+    key(KB_ESC);
     ASSERT_EQ(view_file("view.txt", 0), 0);
     // The bell sounds and the backspace moves the cursor back: neither writes its cell.
     EXPECT_EQ(shown(), (page{"a b c\x01\x1b\t\x7f\xb0z", "next"}));
@@ -407,7 +407,7 @@ TEST_F(text_viewer_test, control_codes_reach_the_console) {
 
 TEST_F(text_viewer_test, a_missing_file_returns_the_read_result_at_once) {
     open_window({5, 3, 60, 20});
-    push({KEY_PGDN, KEY_ESC});
+    push({KB_PGDN, KB_ESC});
     EXPECT_EQ(view_file("missing.txt", 0), DOS_FILE_NOT_FOUND);
     EXPECT_EQ(shown(), page{});
     EXPECT_EQ(glyph(30, 10), 0) << "the interior is cleared with byte 0";
@@ -422,8 +422,8 @@ TEST_F(text_viewer_test, a_failed_read_while_paging_ends_the_viewer) {
         int nth_read;
     };
     const case_ cases[] = {
-        {"the read of the next page", {KEY_PGDN, KEY_ESC}, 2},
-        {"the read of the text before the page", {KEY_PGDN, KEY_PGUP, KEY_ESC}, 3},
+        {"the read of the next page", {KB_PGDN, KB_ESC}, 2},
+        {"the read of the text before the page", {KB_PGDN, KB_PGUP, KB_ESC}, 3},
     };
     write_text(numbered_lines(1, 100));
     for (const case_ &c : cases) {
@@ -436,7 +436,7 @@ TEST_F(text_viewer_test, a_failed_read_while_paging_ends_the_viewer) {
         EXPECT_EQ(shown(), page{}) << "the interior is left cleared";
         EXPECT_TRUE(only_the_interior_written());
         ASSERT_TRUE(kb_key_waiting()) << "Esc is not read";
-        EXPECT_EQ(kb_read_key(), KEY_ESC);
+        EXPECT_EQ(kb_read_key(), KB_ESC);
     }
 }
 
@@ -447,7 +447,7 @@ TEST_F(text_viewer_test, a_window_smaller_than_5_by_3_is_refused_untouched) {
         SCOPED_TRACE(std::to_string(w.right - w.left + 1) + " by " +
                      std::to_string(w.bottom - w.top + 1));
         open_window(w);
-        push({KEY_ESC});
+        push({KB_ESC});
         EXPECT_EQ(view_file("view.txt", 1), VIEW_WINDOW_TOO_SMALL);
         EXPECT_EQ(screen(), before);
         EXPECT_EQ(platform::headless::keys_left(), 1u);
@@ -482,9 +482,9 @@ TEST_F(large_file_test, pages_turn_at_1_9_gigabytes) {
         std::vector<uint16_t> keys;
         page expected;
     } cases[] = {
-        {{KEY_ESC}, lines(1, 23)},
-        {{KEY_PGDN, KEY_ESC}, lines(24, 46)},
-        {{KEY_PGDN, KEY_PGDN, KEY_PGUP, KEY_ESC}, lines(24, 46)},
+        {{KB_ESC}, lines(1, 23)},
+        {{KB_PGDN, KB_ESC}, lines(24, 46)},
+        {{KB_PGDN, KB_PGDN, KB_PGUP, KB_ESC}, lines(24, 46)},
     };
     for (const auto &c : cases) {
         open_window(full_screen);
@@ -498,7 +498,7 @@ TEST_F(large_file_test, pages_turn_at_1_9_gigabytes) {
 // begin beyond what a 32-bit offset reaches.
 TEST_F(large_file_test, page_down_stays_where_32_bit_offsets_end) {
     open_window(full_screen);
-    push({KEY_PGDN, KEY_ESC});
+    push({KB_PGDN, KB_ESC});
     EXPECT_EQ(view_file_from("view.txt", 0, last_block), 0);
     EXPECT_EQ(shown(), twenty_long_lines_cut);
 }
@@ -534,9 +534,9 @@ class long_file_test : public text_viewer_test {
 
     page view_after(int16_t mode, int downs, int ups) {
         open_window(full_screen);
-        push(std::vector<uint16_t>(static_cast<size_t>(downs), KEY_PGDN));
-        push(std::vector<uint16_t>(static_cast<size_t>(ups), KEY_PGUP));
-        key(KEY_ESC);
+        push(std::vector<uint16_t>(static_cast<size_t>(downs), KB_PGDN));
+        push(std::vector<uint16_t>(static_cast<size_t>(ups), KB_PGUP));
+        key(KB_ESC);
         EXPECT_EQ(view_file("view.txt", mode), 0);
         return shown();
     }
