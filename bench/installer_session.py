@@ -5,7 +5,12 @@ to the terminal.
     python3 -m bench.installer_session [BUILD_DIR] [ROUNDS]
 
 The installation is typed as fast as its screens appear (drive c, a key, 1, 1, Enter on
-C:\\TC, Y, Y, a key), so its time is the program's own plus the polling of the screen. The
+C:\\TC, Y, Y, a key), so its time is the program's own plus the polling of the screen.
+Since that polling is most of it, the run is also timed without it: the installer on a
+pseudo-terminal of the benchmark's own, from the key that starts the unpacking to its
+closing screen, against the same commands run bare (per archive the archive check's listing,
+`unzip -Z`, then cls and unzip), through the command interpreter as the installer runs them
+and, apart, started directly. The
 bytes are everything the pane received, less what unzip and cls print themselves (measured by
 running them into a pipe), which leaves what the terminal front end wrote. The installer's
 standard error (its closing lines, unzip's complaints) goes to /dev/null, not to the pane.
@@ -13,6 +18,8 @@ standard error (its closing lines, unzip's complaints) goes to /dev/null, not to
 
 import os
 import pathlib
+import pty
+import select
 import shutil
 import statistics
 import subprocess
@@ -63,6 +70,69 @@ def scripted_install(build, drive, log):
     return elapsed
 
 
+# The answers of the installation, each typed once its screen is drawn (the output has been
+# quiet a while: a screen's words may come apart, between the cells that changed); the last
+# one starts the unpacking, and the closing screen ends the timed part.
+ANSWERS = (b"c\r", b"x", b"1\r", b"1\r", b"\r", b"Y\r", b"Y\r")
+DRAWN_S = 0.2
+CLOSING = b"is now Install."
+CURSOR_REPORT_ASKED, CURSOR_REPORT = b"\x1b[6n", b"\x1b[1;1R"
+
+
+def read_until(master, output, marker, quiet_s=None):
+    """Reads until `marker` has come, or (with `quiet_s`) the output has stopped that long."""
+    while marker not in output:
+        if not select.select([master], [], [], quiet_s or 30)[0]:
+            if quiet_s:
+                return output
+            raise SystemExit(f"the installer did not show {marker!r}")
+        chunk = os.read(master, 65536)
+        if CURSOR_REPORT_ASKED in chunk:
+            os.write(master, CURSOR_REPORT)
+        output += chunk
+    return output
+
+
+def unpacking_on_pty(build, drive):
+    """Seconds from the key that starts the unpacking to the closing screen."""
+    pid, master = pty.fork()
+    if pid == 0:
+        os.chdir(drive / "QUARVEL")
+        os.environ.update(COMSPEC=str(build / "bin" / "textwin-command"),
+                          TEXTWIN_DRIVES=f"C={drive}", TERM="xterm-256color", LINES="25",
+                          COLUMNS="80")
+        os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+        os.execv(str(build / "bin" / "installer"), [str(build / "bin" / "installer")])
+    try:
+        for keys in ANSWERS:
+            read_until(master, b"", b"\0never", DRAWN_S)
+            os.write(master, keys)
+        started = time.perf_counter()
+        read_until(master, b"", CLOSING)
+        return time.perf_counter() - started
+    finally:
+        os.kill(pid, 9)
+        os.waitpid(pid, 0)
+        os.close(master)
+
+
+def bare_unpacking(build, drive, interpreter):
+    """The unpacking's commands without the installer: per archive the check's listing, cls
+    and unzip, through the command interpreter or, without it, started directly."""
+    environment = dict(os.environ, TEXTWIN_DRIVES=f"C={drive}")
+    started = time.perf_counter()
+    for archive, directory in ARCHIVES:
+        source = f"C:\\QUARVEL\\{archive}" if interpreter else str(drive / "QUARVEL" / archive)
+        target = "C:\\" + directory.replace("/", "\\") if interpreter else str(drive / directory)
+        for command in (["unzip", "-Z", source], ["clear"] if not interpreter else ["cls"],
+                        ["unzip", "-o", source, "-d", target]):
+            argv = [str(build / "bin" / "textwin-command"), "/c", *command] if interpreter \
+                else command
+            subprocess.run(argv, capture_output=True, check=command[0] != "unzip" or
+                           command[1] != "-Z", cwd=drive / "QUARVEL", env=environment)
+    return time.perf_counter() - started
+
+
 def direct_unzip(build, drive):
     """The same commands the installation runs, cls included, without the installer."""
     started = time.monotonic()
@@ -84,7 +154,7 @@ def main():
     sample = build / "sample" / "quarvel"
     root = pathlib.Path(tempfile.mkdtemp(prefix="installer-bench-"))
     try:
-        sessions, directs = [], []
+        sessions, directs, unpackings, bares, starts = [], [], [], [], []
         pane_bytes = child_bytes = 0
         for _ in range(rounds):
             log = root / "pane.log"
@@ -94,10 +164,19 @@ def main():
             pane_bytes = log.stat().st_size
             elapsed, child_bytes = direct_unzip(build, fresh_drive(sample, root))
             directs.append(elapsed)
+            unpackings.append(unpacking_on_pty(build, fresh_drive(sample, root)))
+            bares.append(bare_unpacking(build, fresh_drive(sample, root), True))
+            starts.append(bare_unpacking(build, fresh_drive(sample, root), False))
         session, direct = statistics.median(sessions), statistics.median(directs)
         print(f"scripted installation: {session * 1000:.0f} ms (median of {rounds})")
         print(f"the same unzip commands directly: {direct * 1000:.0f} ms")
         print(f"ratio: {session / direct:.1f}")
+        unpacking, bare, started = (statistics.median(times) for times in (unpackings, bares, starts))
+        print(f"the installer's unpacking on a pseudo-terminal, from its key to the closing "
+              f"screen: {unpacking * 1000:.1f} ms")
+        print(f"the same commands through the command interpreter: {bare * 1000:.1f} ms "
+              f"(ratio {unpacking / bare:.2f}); started directly: {started * 1000:.1f} ms "
+              f"(ratio {unpacking / started:.2f})")
         print(f"bytes to the terminal: {pane_bytes} in all, {child_bytes} of them from cls "
               f"and unzip, {pane_bytes - child_bytes} from the terminal front end")
     finally:

@@ -16,7 +16,7 @@ import unittest
 from tests.support.built import FORM_DEMO, INSTALLER, SAMPLE, SHOWCASE, SOURCE
 from tests.support.sample_drive import lay_out_drive_c
 from tests.support.tmux_session import TmuxSession
-from tests.support.x_terminals import TERMINALS, XServer, XTerminal, available
+from tests.support.x_terminals import LARGE, TERMINALS, XServer, XTerminal, available
 
 PROBE = os.path.join(SOURCE, "tests", "support", "terminal_probe.py")
 COLUMNS, ROWS = 80, 25
@@ -106,10 +106,13 @@ class RealTerminalsTest(unittest.TestCase):
         return settled(session), session.cursor()[:2]
 
     def test_every_cell_has_the_background_tmux_shows(self):
-        names = [name for name in TERMINALS if available(name)]
+        self.compare_screens([name for name in TERMINALS if name not in LARGE])
+
+    def compare_screens(self, terminals):
+        names = [name for name in terminals if available(name)]
         if not names:
             self.skipTest("no terminal emulator with Xvfb, xdotool and ImageMagick")
-        missing = sorted(set(TERMINALS) - set(names))
+        missing = sorted(set(terminals) - set(names))
         if missing:
             print("not installed:", ", ".join(missing), file=sys.stderr)
         with XServer() as server:
@@ -124,10 +127,10 @@ class RealTerminalsTest(unittest.TestCase):
                                 terminal.key(x_key)
                                 time.sleep(0.8)
                             picture = terminal.screenshot()
-                            colours = cell_colours(picture)
                         if os.environ.get("TEXTWIN_SCREENSHOTS"):
                             picture.save(os.path.join(os.environ["TEXTWIN_SCREENSHOTS"],
                                                       f"{name}-{title}.ppm".replace(" ", "-")))
+                        colours = cell_colours(picture)
                         self.assert_same_backgrounds(colours, *expected)
 
     def assert_same_backgrounds(self, colours, cells, cursor):
@@ -189,6 +192,19 @@ class RealTerminalsTest(unittest.TestCase):
             terminal.wait_exit()
         with open(path, encoding="ascii") as answer:
             self.assertEqual(answer.read(), "2", "a steady block, as the user had it")
+
+
+@unittest.skipUnless(os.environ.get("TEXTWIN_LARGE_TERMINALS"),
+                     "the large terminals' stage (TEXTWIN_LARGE_TERMINALS=1)")
+class LargeTerminalsTest(RealTerminalsTest):
+    """kitty (xterm-kitty), alacritty (alacritty) and zutty (xterm-256color), whose
+    packages are large: a stage of their own."""
+
+    def test_every_cell_has_the_background_tmux_shows(self):
+        self.compare_screens(LARGE)
+
+    test_autowrap_comes_back_in_rxvt_unicode = None
+    test_the_users_steady_cursor_comes_back_in_xterm = None
 
 
 if __name__ == "__main__":

@@ -121,16 +121,19 @@ class key_echo_test(unittest.TestCase):
                 session.kill()
 
     def test_a_stopped_program_gives_the_terminal_back_and_repaints_when_continued(self):
-        session = self.start()
+        # A job of a job-control shell, so that the stop is real and the continue comes only
+        # once the program has stopped, as a shell's fg does.
+        session = self.start(job_control="bash")
         before = session.stty_before()
         session.send_keys("C-z")
-        session.wait_until(lambda: session.stty_now() == before, "restoring the terminal")
+        session.wait_until(lambda: session.state() == "T", "the stop")
+        self.assertEqual(session.stty_now(), before)
         self.assertTrue(session.autowrap())
         # Scribble over the screen while the program is stopped.
         with open(session.pane_tty(), "w") as tty:
             tty.write("\x1b[2J\x1b[Hscribbled")
         session.wait_for("scribbled")
-        session.signal(signal.SIGCONT)
+        session.fg()
         session.wait_for("Ready.")
         self.assertEqual(session.row(5)[9:70], "╔" + "═" * 59 + "╗")
         self.assertNotEqual(session.stty_now(), before)

@@ -23,7 +23,14 @@ TERMINALS = {
     "st": ["st", "-g", "80x25", "-e"],
     "xfce4-terminal": ["xfce4-terminal", "--disable-server", "--geometry", "80x25",
                        "--hide-menubar", "--hide-toolbar", "--hide-scrollbar", "-x"],
+    # Large packages, tested in a stage of their own.
+    "kitty": ["kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
+              "-o", "remember_window_size=no"],
+    "alacritty": ["alacritty", "-o", "window.dimensions.columns=80", "-o",
+                  "window.dimensions.lines=25", "-e"],
+    "zutty": ["zutty", "-geometry", "80x25", "-e"],
 }
+LARGE = ("kitty", "alacritty", "zutty")
 
 
 def available(name):
@@ -76,7 +83,9 @@ class XTerminal:
     def __init__(self, server, name, command, env=None, cwd=None):
         self.server = server
         self.name = name
-        self.env = dict(os.environ if env is None else env, DISPLAY=server.display)
+        # The terminals that draw with OpenGL do so in software on the virtual display.
+        self.env = dict(os.environ if env is None else env, DISPLAY=server.display,
+                        LIBGL_ALWAYS_SOFTWARE="1")
         for variable in ("TERM", "TMUX", "COLORTERM", "VTE_VERSION"):
             self.env.pop(variable, None)
         self.argv = TERMINALS[name] + list(command)
