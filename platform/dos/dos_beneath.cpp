@@ -32,17 +32,12 @@ constexpr uint64_t no_way_out = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_
 
 // The part of `path` below the drive's root, "." for the root itself.
 std::optional<std::string> relative_to_root(int drive, const std::string &path) {
-    const std::string root = drive_root(static_cast<char>('A' + drive));
-    if (root.empty()) {
-        return std::nullopt;
-    }
-    if (path == root) {
+    const std::string root = drive_root(drive);
+    const std::optional<std::string> relative = root.empty() ? std::nullopt : below(root, path);
+    if (relative && relative->empty()) {
         return std::string(".");
     }
-    if (!lies_inside(root, path)) {
-        return std::nullopt;
-    }
-    return path.substr(root == "/" ? 1 : root.size() + 1);
+    return relative;
 }
 
 // The drives' roots, each opened once when the drives are mapped (again for a drive
@@ -67,7 +62,7 @@ int open_root(int drive) {
         return -1;
     }
     root_descriptor &held = root_descriptors[static_cast<size_t>(drive)];
-    const std::string root = drive_root(static_cast<char>('A' + drive));
+    const std::string root = drive_root(drive);
     if (held.fd < 0 || held.root != root) {
         hold_root(held, root);
     }

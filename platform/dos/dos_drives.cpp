@@ -115,23 +115,6 @@ std::string parse_map(std::string_view text, drive_map &map) {
     return {};
 }
 
-// The part of `path` below `root` ("" for the root itself), or nothing when it lies outside.
-std::optional<std::string> below(const std::string &root, const std::string &path) {
-    if (root == "/") {
-        return path.substr(1);
-    }
-    if (path.compare(0, root.size(), root) != 0) {
-        return std::nullopt;
-    }
-    if (path.size() == root.size()) {
-        return std::string();
-    }
-    if (path[root.size()] != '/') {
-        return std::nullopt;
-    }
-    return path.substr(root.size() + 1);
-}
-
 std::vector<std::string> dos_components(std::string_view relative) {
     std::vector<std::string> components;
     while (!relative.empty()) {
@@ -354,7 +337,7 @@ dos_disk_space dos_figures(uint64_t free_bytes, uint64_t block_size) {
 // Walks the part of the path that exists, as another program would follow it on the host.
 bool leads_off_drive(std::string_view dos_path) {
     const parsed_path parsed = parse(dos_path);
-    const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
+    const std::string root = drive_root(parsed.drive);
     if (root.empty()) {
         return false;
     }
@@ -587,7 +570,7 @@ host_path resolve(std::string_view dos_path, bool create_parents) {
         return unresolved(DOS_PATH_NOT_FOUND);
     }
     const parsed_path parsed = parse(dos_path);
-    const std::string root = drive_root(static_cast<char>('A' + parsed.drive));
+    const std::string root = drive_root(parsed.drive);
     if (root.empty()) {
         return unresolved(DOS_INVALID_DRIVE);
     }
@@ -624,6 +607,22 @@ host_path resolve(const char *dos_path, bool create_parents) {
                     : unresolved(DOS_PATH_NOT_FOUND);
 }
 
+std::optional<std::string> below(const std::string &root, const std::string &path) {
+    if (root == "/") {
+        return path.substr(1);
+    }
+    if (path.compare(0, root.size(), root) != 0) {
+        return std::nullopt;
+    }
+    if (path.size() == root.size()) {
+        return std::string();
+    }
+    if (path[root.size()] != '/') {
+        return std::nullopt;
+    }
+    return path.substr(root.size() + 1);
+}
+
 bool lies_inside(const std::string &directory, const std::string &path) {
     if (directory.empty() || path.empty()) {
         return false;
@@ -647,12 +646,11 @@ bool valid_new_name(std::string_view name) {
     return !has_control_byte(name) && name.find_first_of("*?\"[]:|<>+=;,") == name.npos;
 }
 
-std::string drive_root(char letter) {
-    const int index = std::toupper(static_cast<unsigned char>(letter)) - 'A';
-    if (index < 0 || index >= drive_count) {
+std::string drive_root(int drive) {
+    if (drive < 0 || drive >= drive_count) {
         return {};
     }
-    return state().map.drives[static_cast<size_t>(index)].root;
+    return state().map.drives[static_cast<size_t>(drive)].root;
 }
 
 std::string current_host_directory() {
@@ -777,7 +775,7 @@ long dos_first_leading_off_drive(const char *directory, const char *const *paths
     if (!directory || !paths) {
         return -1;
     }
-    const std::string root = drive_root(static_cast<char>('A' + parse(directory).drive));
+    const std::string root = drive_root(parse(directory).drive);
     if (root.empty()) {
         return -1;
     }
@@ -799,7 +797,7 @@ int dos_free_space(int drive, struct dos_disk_space *space) {
         return fail_host(dos_call::free_space, fault);
     }
     const int index = drive == 0 ? state().map.current : drive - 1;
-    const std::string root = drive_root(static_cast<char>('A' + index));
+    const std::string root = drive_root(index);
     if (index < 0 || index >= drive_count || root.empty()) {
         return fail(DOS_INVALID_DRIVE);
     }

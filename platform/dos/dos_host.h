@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,9 @@ class directory_of {
 int open_host(dos_call kind, const char *dos_path, int flags);
 int open_host(dos_call kind, const host_path &file, int flags);
 
+// The part of the host path `path` below the host directory `root` ("" for the root
+// itself), or nothing when it lies outside.
+std::optional<std::string> below(const std::string &root, const std::string &path);
 // Whether `path` (a real host path) lies strictly inside the host directory `directory`.
 bool lies_inside(const std::string &directory, const std::string &path);
 // The real host path of a file, its links resolved; empty when it cannot be had.
@@ -118,8 +122,8 @@ bool has_control_byte(std::string_view text);
 // first); empty when there is none.
 std::string match_in_directory(const std::string &directory, std::string_view name);
 
-// The host directory a drive letter maps to, empty when the drive is invalid.
-std::string drive_root(char letter);
+// The host directory a drive maps to (0 is A:), empty when the drive is invalid.
+std::string drive_root(int drive);
 // The host directory of the current directory of the current drive.
 std::string current_host_directory();
 

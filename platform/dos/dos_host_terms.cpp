@@ -117,11 +117,10 @@ int dos_host_path(const char *dos_path, char *buffer, size_t size) {
 }
 
 int dos_drive_hint(char letter, char *buffer, size_t size) {
-    if (!buffer || !std::isalpha(static_cast<unsigned char>(letter)) ||
-        !drive_root(letter).empty()) {
+    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (!buffer || drive < 'A' || drive > 'Z' || !drive_root(drive - 'A').empty()) {
         return 0;
     }
-    const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
     const std::string map = drive_map_text();
     std::snprintf(buffer, size,
                   "Drive %c: maps to no host directory. %s maps drive letters to host "

@@ -129,8 +129,8 @@ bool confine_to_drives(const std::vector<std::string> &readable) {
     if (ruleset < 0) {
         return false;
     }
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (const std::string root = drive_root(letter); !root.empty()) {
+    for (int drive = 0; drive < 26; ++drive) {
+        if (const std::string root = drive_root(drive); !root.empty()) {
             allow(ruleset, root, ~0ULL, abi);
         }
     }

@@ -101,8 +101,8 @@ bool lies_in_any(const std::vector<std::string> &directories, const std::string 
 
 std::vector<std::string> drive_roots() {
     std::vector<std::string> roots;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        if (std::string root = drive_root(letter); !root.empty()) {
+    for (int drive = 0; drive < 26; ++drive) {
+        if (std::string root = drive_root(drive); !root.empty()) {
             roots.push_back(std::move(root));
         }
     }
@@ -692,13 +692,13 @@ void warn_of_wide_drives() {
         return;
     }
     const std::string home = home_directory();
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string root = drive_root(letter);
+    for (int drive = 0; drive < 26; ++drive) {
+        const std::string root = drive_root(drive);
         const bool holds_home = !home.empty() && (home == root || lies_inside(root, home));
         if (root == "/" || holds_home) {
             const std::string warning =
-                std::string("Warning: drive ") + letter + ": maps to " + root +
-                (root == "/" ? ", the whole host" : ", which holds your home directory") +
+                std::string("Warning: drive ") + static_cast<char>('A' + drive) + ": maps to " +
+                root + (root == "/" ? ", the whole host" : ", which holds your home directory") +
                 ": the commands the programs run may change everything in it. " +
                 drive_warning_setting + "=off silences this warning.";
             std::fprintf(stderr, "%s\n", quoted_for_terminal(warning).c_str());

@@ -112,7 +112,7 @@ bool stays_on_drive(uint8_t drive, int directory, const dirent &entry, const std
         !S_ISLNK(info.st_mode)) {
         return true;
     }
-    const std::string root = platform::dos::drive_root(static_cast<char>('A' + drive));
+    const std::string root = platform::dos::drive_root(drive);
     const std::string target = platform::dos::real_path(path);
     return target == root || platform::dos::lies_inside(root, target);
 }
