@@ -274,15 +274,14 @@ int exit_status_of(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// The user hears once what the commands' sandbox lacks here.
+// The user hears once what the commands' sandbox lacks here. The kernel is asked (a forked
+// probe of the namespaces) only when the program ends, so that the first command, often
+// one the interpreter runs itself, does not wait for it.
 void note_missing_protection() {
     static bool told = false;
     if (!told) {
         told = true;
-        if (const std::string missing = platform::dos::missing_command_protection();
-            !missing.empty()) {
-            dos_say_at_exit(missing.c_str());
-        }
+        platform::dos::say_at_exit_made_then(platform::dos::missing_command_protection);
     }
 }
 

@@ -165,6 +165,10 @@ bool namespaces_allowed();
 // Which protection the commands lack and how to have it, a sentence; empty when the
 // sandbox is whole.
 std::string missing_command_protection();
+// A line for the user's shell like `dos_say_at_exit`'s, in its place among them, but made by
+// `make` only as the program ends, for a line whose making would hold up the run; none when
+// `make` gives an empty one.
+void say_at_exit_made_then(std::string (*make)());
 // Warns on standard error of each drive mapped onto / or onto a directory that holds the
 // user's home, unless TEXTWIN_DRIVE_WARNING is "off".
 void warn_of_wide_drives();

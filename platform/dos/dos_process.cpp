@@ -6,6 +6,7 @@
 #include "platform/pc/front_end.h"
 #include "platform/pc/quoted_text.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,19 +19,57 @@ std::vector<std::string> &exit_lines() {
     return lines;
 }
 
+// Lines whose making costs the run time (a forked probe), made only at its end: the place
+// each holds among the exit lines, and what makes it.
+struct line_made_at_exit {
+    size_t place;
+    std::string (*make)();
+};
+
+std::vector<line_made_at_exit> &lines_to_make() {
+    static std::vector<line_made_at_exit> pending;
+    return pending;
+}
+
+// Makes the lines put off till now, in their places; one made empty drops out.
+void make_put_off_lines() {
+    std::vector<std::string> &lines = exit_lines();
+    std::vector<line_made_at_exit> &pending = lines_to_make();
+    for (auto later = pending.rbegin(); later != pending.rend(); ++later) {
+        const std::string line = later->make();
+        if (line.empty()) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(later->place));
+        } else {
+            lines[later->place] = platform::quoted_for_terminal(line);
+        }
+    }
+    pending.clear();
+}
+
 } // namespace
 
 namespace platform::testing {
 
 const std::vector<std::string> &lines_said_at_exit() {
+    make_put_off_lines();
     return exit_lines();
 }
 
 void forget_lines_said_at_exit() {
     exit_lines().clear();
+    lines_to_make().clear();
 }
 
 } // namespace platform::testing
+
+namespace platform::dos {
+
+void say_at_exit_made_then(std::string (*make)()) {
+    lines_to_make().push_back({exit_lines().size(), make});
+    exit_lines().emplace_back();
+}
+
+} // namespace platform::dos
 
 extern "C" {
 
@@ -55,6 +94,7 @@ void dos_exit(int status) {
     platform::front_end &front = platform::active_front_end();
     front.show();
     front.finish(status);
+    make_put_off_lines();
     for (const std::string &line : exit_lines()) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }

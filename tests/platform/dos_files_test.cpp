@@ -1,6 +1,7 @@
 // Streams, low-level files, creation, deletion, free space, error numbers, injected device
 // faults and the files removed on abort.
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_host.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/pc/abort_hook.h"
 #include "tests/support/child_process.h"
@@ -622,6 +623,33 @@ TEST_F(dos_files_test, null_pointers_are_refused_with_nothing_done) {
                             std::filesystem::directory_iterator()),
               2)
         << "nothing made beside X.TXT and the fixture's Data";
+}
+
+int lines_made = 0;
+
+std::string a_costly_line() {
+    ++lines_made;
+    return "made\x1b at the end";
+}
+
+std::string no_line() {
+    ++lines_made;
+    return {};
+}
+
+TEST(ExitLines, LinesMadeAtTheEndKeepTheirPlacesAndAnEmptyOneDropsOut) {
+    platform::testing::forget_lines_said_at_exit();
+    lines_made = 0;
+    dos_say_at_exit("first");
+    platform::dos::say_at_exit_made_then(a_costly_line);
+    platform::dos::say_at_exit_made_then(no_line);
+    dos_say_at_exit("last");
+    EXPECT_EQ(lines_made, 0) << "made only as the program ends";
+    const std::vector<std::string> expected{"first", "made? at the end", "last"};
+    EXPECT_EQ(platform::testing::lines_said_at_exit(), expected);
+    EXPECT_EQ(platform::testing::lines_said_at_exit(), expected) << "each made once";
+    EXPECT_EQ(lines_made, 2);
+    platform::testing::forget_lines_said_at_exit();
 }
 
 } // namespace
