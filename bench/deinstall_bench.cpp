@@ -5,6 +5,7 @@
 // host names. Each figure is the median of interleaved rounds, in microseconds per file.
 //
 //     deinstall_bench [--quick]     (--quick: 70 files, one round; for the smoke stage)
+#include "bench/numbered_files.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 
@@ -26,25 +27,6 @@ constexpr int sizes[] = {70, 7600, 79000};
 constexpr int rounds = 3;
 
 using seconds = std::chrono::duration<double>;
-
-std::string numbered(const char *format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-bool make_files(const std::string &directory, int count) {
-    std::filesystem::create_directory(directory);
-    for (int n = 0; n < count; ++n) {
-        const int fd = ::open((directory + numbered("/f%07d.txt", n)).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            return false;
-        }
-        ::close(fd);
-    }
-    return true;
-}
 
 double ours(const std::string &root, int count) {
     if (!make_files(root + "/PRODUCT", count)) {

@@ -8,6 +8,7 @@
 //
 //     path_lookup_bench [--quick]     (--quick: only the directory of 1,000 files, fewer
 //                                      lookups; for the test command's smoke stage)
+#include "bench/numbered_files.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 
@@ -35,25 +36,6 @@ template <typename Work> double timed(Work work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return seconds(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string numbered(const char *format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-bool make_files(const std::string &directory, int count) {
-    std::filesystem::create_directory(directory);
-    for (int n = 0; n < count; ++n) {
-        const int fd = ::open((directory + numbered("/f%07d.txt", n)).c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            return false;
-        }
-        ::close(fd);
-    }
-    return true;
 }
 
 // Lookups of one DOS path on a drive whose root lies `depth` host directories deep.

@@ -15,7 +15,7 @@ build=$(realpath "${1:-build}")
 # Each benchmark: the files of bench/ it covers, and its brief command.
 runs=(
   "copy_file_bench.cpp|$build/bench/copy_file_bench --quick"
-  "deinstall_bench.cpp|$build/bench/deinstall_bench --quick"
+  "deinstall_bench.cpp numbered_files.h|$build/bench/deinstall_bench --quick"
   "path_lookup_bench.cpp|$build/bench/path_lookup_bench --quick"
   "terminal_bytes_bench.cpp|$build/bench/terminal_bytes_bench"
   "text_viewer_bench.cpp|$build/bench/text_viewer_bench"

@@ -213,6 +213,9 @@ command interpreter textwin-command.")
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
   # Printing to CUPS and sounding through ALSA load their libraries when first used.
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libcups2, libasound2")
+  # The window front end (TEXTWIN_SCREEN=window) loads SDL 2 when it is chosen and draws the
+  # system's console font until a program loads one.
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "libsdl2-2.0-0, console-data")
 
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME textwin-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
@@ -230,6 +233,7 @@ functions.")
   set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
       "textwin (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
   set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "libcups2, libasound2")
+  set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "libsdl2-2.0-0, console-data")
 
   # The programs' debug information, which cmake/textwin_deb_files.cmake moves here.
   set(CPACK_DEBIAN_DBGSYM_PACKAGE_NAME textwin-dbgsym)

@@ -39,6 +39,8 @@ static const char usage[] =
     "                    on, as \"1=file:/tmp/page.txt\" or \"1=cups:QUEUE\"; by default\n"
     "                    the CUPS server's default destination\n"
     "  TEXTWIN_SOUND     the sound device of the Music page\n"
+    "  TEXTWIN_SCREEN    terminal (the default), or window: a desktop window drawn\n"
+    "                    as the VGA draws text mode\n"
     "While it runs, its swap files WIN.DAT, MENUTEMP.DAT and SCREEN.DAT lie in the\n"
     "current directory; they are removed at the end.\n"
     "\n"

@@ -25,6 +25,8 @@ const char usage[] =
     "Settings (environment):\n"
     "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
     "                  C: is the directory fontload is started in\n"
+    "  TEXTWIN_SCREEN  terminal (the default), or window: a desktop window drawn as\n"
+    "                  the VGA draws text mode\n"
     "\n"
     "Exit status: 0 when the font was loaded; 1 when the file cannot be opened\n"
     "(missing, read-only or no file), is a PSF font of another size, or a TEXTWIN_\n"

@@ -18,6 +18,8 @@ const char usage[] =
     "Settings (environment):\n"
     "  TEXTWIN_DRIVES  the DOS drives, as \"C=/home/u/dos;D=/media/usb\"; by default\n"
     "                  C: is the directory the installer is started in\n"
+    "  TEXTWIN_SCREEN  terminal (the default), or window: a desktop window drawn as\n"
+    "                  the VGA draws text mode\n"
     "  COMSPEC         the command interpreter; by default textwin-command beside it\n"
     "  PATH            where the interpreter finds unzip\n"
     "\n"

@@ -35,8 +35,10 @@ class front_end {
 
     // Line input: whether standard input is the keyboard (then the keyboard module edits
     // the line with echo), and otherwise one line of standard input without its line end.
-    virtual bool stdin_is_keyboard() = 0;
-    virtual bool read_stdin_line(std::string &line) = 0;
+    // The programs' front ends read the process's standard input (platform/pc/front_end.cpp);
+    // the headless one, what the test gave it.
+    virtual bool stdin_is_keyboard();
+    virtual bool read_stdin_line(std::string &line);
 
     // The program draws the whole screen from now on (it started the window library): the
     // display gives it a screen of its own and gives the user's screen back at the end.

@@ -379,24 +379,6 @@ class terminal_front_end final : public front_end {
         }
     }
 
-    bool stdin_is_keyboard() override { return ::isatty(STDIN_FILENO) == 1; }
-
-    bool read_stdin_line(std::string &line) override {
-        line.clear();
-        bool any = false;
-        for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-            any = true;
-            if (c == '\n') {
-                break;
-            }
-            line.push_back(static_cast<char>(c));
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        return any;
-    }
-
     void use_whole_screen() override { whole_screen_ = true; }
 
     bool shows_screen() override { return tty_ >= 0 && !request_shown_; }

@@ -166,24 +166,6 @@ class sdl_window_front_end final : public front_end {
     // The window has no bell to ring.
     void bell() override {}
 
-    bool stdin_is_keyboard() override { return ::isatty(STDIN_FILENO) == 1; }
-
-    bool read_stdin_line(std::string &line) override {
-        line.clear();
-        bool any = false;
-        for (int c = std::getchar(); c != EOF; c = std::getchar()) {
-            any = true;
-            if (c == '\n') {
-                break;
-            }
-            line.push_back(static_cast<char>(c));
-        }
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        return any;
-    }
-
     // A child process writes to the program's standard output, not into the window; what
     // it did to the screen is not known, and the screen is taken as blank, as after cls.
     void hand_over() override { draw(); }

@@ -69,6 +69,8 @@ NOTE_HERTZ, NOTE_SAMPLES = 554, 200 * 44100 // 1000
 # The host libraries loaded when a device is first used, and their Debian packages.
 DEVICE_LIBRARIES = {"libcups.so": ("libcups2", "libcups2-dev"),
                     "libasound.so": ("libasound2", "libasound2-dev")}
+# The library loaded when the window front end is chosen, and its Debian packages.
+WINDOW_LIBRARIES = {"libSDL2-2.0.so": ("libsdl2-2.0-0", "libsdl2-dev")}
 
 
 def run(argv, input="", **kwargs):
@@ -107,9 +109,10 @@ def readme_install_commands():
 
 
 def device_libraries_linked(program):
-    """Which of libcups and libasound the program links, as ldd tells it."""
+    """Which of libcups, libasound and SDL 2 the program links, as ldd tells it."""
     linked = run(["ldd", program])
-    return sorted(library for library in DEVICE_LIBRARIES if library in linked)
+    return sorted(library for library in {**DEVICE_LIBRARIES, **WINDOW_LIBRARIES}
+                  if library in linked)
 
 
 def device_libraries_opened(link_output):
@@ -400,7 +403,7 @@ class package_test(unittest.TestCase):
         return dict(os.environ,
                     PKG_CONFIG_PATH=os.path.join(self.unpacked_packages(), LIBDIR, "pkgconfig"))
 
-    def test_each_package_recommends_cups_and_alsa_and_depends_on_neither(self):
+    def test_each_package_recommends_cups_and_alsa_suggests_sdl_and_depends_on_none(self):
         packages = self.debian_packages()
         self.assertLessEqual({"unzip", "libc6", "libstdc++6"},
                              package_names(field(packages["textwin"], "Depends")))
@@ -411,14 +414,16 @@ class package_test(unittest.TestCase):
         for name in ("textwin", "textwin-dev"):
             package = packages[name]
             depends = package_names(field(package, "Depends"))
-            recommends = package_names(field(package, "Recommends"))
-            for library, dev in sorted(DEVICE_LIBRARIES.values()):
-                with self.subTest(package=name, library=library):
-                    self.assertIn(library, recommends)
-                    self.assertNotIn(library, depends)
-                    self.assertNotIn(dev, depends)
+            wanted = [("Recommends", DEVICE_LIBRARIES), ("Suggests", WINDOW_LIBRARIES)]
+            for kind, libraries in wanted:
+                named = package_names(field(package, kind))
+                for library, dev in sorted(libraries.values()):
+                    with self.subTest(package=name, library=library):
+                        self.assertIn(library, named)
+                        self.assertNotIn(library, depends)
+                        self.assertNotIn(dev, depends)
 
-    def test_no_packed_program_links_cups_or_alsa(self):
+    def test_no_packed_program_links_cups_alsa_or_sdl(self):
         for name in PROGRAMS:
             with self.subTest(program=name):
                 self.assertEqual(
