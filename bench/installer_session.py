@@ -93,11 +93,12 @@ def read_until(master, output, marker, quiet_s=None):
     return output
 
 
-def unpacking_on_pty(build, drive):
-    """Seconds from the key that starts the unpacking to the closing screen."""
+def unpacking_on_pty(build, drive, package="QUARVEL"):
+    """Seconds from the key that starts the unpacking of the package in C:\\`package` to the
+    closing screen."""
     pid, master = pty.fork()
     if pid == 0:
-        os.chdir(drive / "QUARVEL")
+        os.chdir(drive / package)
         os.environ.update(COMSPEC=str(build / "bin" / "textwin-command"),
                           TEXTWIN_DRIVES=f"C={drive}", TERM="xterm-256color", LINES="25",
                           COLUMNS="80")
@@ -116,20 +117,21 @@ def unpacking_on_pty(build, drive):
         os.close(master)
 
 
-def bare_unpacking(build, drive, interpreter):
-    """The unpacking's commands without the installer: per archive the check's listing, cls
-    and unzip, through the command interpreter or, without it, started directly."""
+def bare_unpacking(build, drive, interpreter, package="QUARVEL", archives=ARCHIVES):
+    """The unpacking's commands without the installer: per archive (name, directory) in
+    C:\\`package` the check's listing, cls and unzip, through the command interpreter or,
+    without it, started directly."""
     environment = dict(os.environ, TEXTWIN_DRIVES=f"C={drive}")
     started = time.perf_counter()
-    for archive, directory in ARCHIVES:
-        source = f"C:\\QUARVEL\\{archive}" if interpreter else str(drive / "QUARVEL" / archive)
+    for archive, directory in archives:
+        source = f"C:\\{package}\\{archive}" if interpreter else str(drive / package / archive)
         target = "C:\\" + directory.replace("/", "\\") if interpreter else str(drive / directory)
         for command in (["unzip", "-Z", source], ["clear"] if not interpreter else ["cls"],
                         ["unzip", "-o", source, "-d", target]):
             argv = [str(build / "bin" / "textwin-command"), "/c", *command] if interpreter \
                 else command
             subprocess.run(argv, capture_output=True, check=command[0] != "unzip" or
-                           command[1] != "-Z", cwd=drive / "QUARVEL", env=environment)
+                           command[1] != "-Z", cwd=drive / package, env=environment)
     return time.perf_counter() - started
 
 

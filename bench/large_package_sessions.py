@@ -9,8 +9,11 @@ doing the same work in the same round:
 
     python3 -m bench.large_package_sessions [BUILD_DIR] [ROUNDS]
 
-The times from the last Y include the polling of the screen (every 20 ms). Each figure is
-the median of the rounds.
+The times from the last Y include the polling of the screen (every 20 ms). Without it, the
+installation is also timed on a pseudo-terminal of the benchmark's own, from the key that
+starts the unpacking to its closing screen, against the same commands run bare (per archive
+the archive check's listing, cls and unzip), through the command interpreter as the
+installer runs them and, apart, started directly. Each figure is the median of the rounds.
 """
 
 import os
@@ -23,6 +26,7 @@ import sys
 import tempfile
 import time
 
+from bench.installer_session import bare_unpacking, unpacking_on_pty
 from tests.support.tmux_session import TmuxSession
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -119,21 +123,41 @@ def make_archives(root):
     return archives
 
 
-def installation_by_installer(build, root, screen_file, archives):
+def package_drive(root, screen_file, archives):
     drive = fresh_drive(root, screen_file)
     body = "".join(f"{keyword}\n{archive}\n" for archive, keyword, _ in ARCHIVES)
     (drive / "PKG" / "install.sys").write_text(HEADER + body + "###END\n")
     for archive, _, _ in ARCHIVES:
         shutil.copy(archives / archive, drive / "PKG")
+    return drive
+
+
+def unpacked_whole(drive):
+    for archive, _, directory in ARCHIVES:
+        if len(list((drive / directory).glob("m*.dat"))) != ARCHIVE_FILES:
+            raise SystemExit(f"{archive} was not unpacked whole")
+
+
+def installation_by_installer(build, root, screen_file, archives):
+    drive = package_drive(root, screen_file, archives)
     session = installer(build, drive).start()
     try:
         elapsed = timed_dialog(session, "1", "is now Install.")
     finally:
         session.kill()
-    for archive, _, directory in ARCHIVES:
-        if len(list((drive / directory).glob("m*.dat"))) != ARCHIVE_FILES:
-            raise SystemExit(f"{archive} was not unpacked whole")
+    unpacked_whole(drive)
     return elapsed
+
+
+def unpackings_unpolled(build, root, screen_file, archives):
+    """The installer's unpacking on a pseudo-terminal, and the same commands through the
+    interpreter and started directly: seconds each."""
+    drive = package_drive(root, screen_file, archives)
+    on_pty = unpacking_on_pty(build, drive, "PKG")
+    unpacked_whole(drive)
+    commands = [(archive, directory) for archive, _, directory in ARCHIVES]
+    return (on_pty, *(bare_unpacking(build, package_drive(root, screen_file, archives), way,
+                                     "PKG", commands) for way in (True, False)))
 
 
 def installation_directly(build, root, screen_file, archives):
@@ -188,6 +212,12 @@ def main():
         print(f"installation of {len(ARCHIVES)} archives of {ARCHIVE_FILES} files: installer "
               f"{installer_time * 1000:.0f} ms from the last Y, the unzip commands directly "
               f"{unzip_time * 1000:.0f} ms; ratio {installer_time / unzip_time:.2f}")
+        unpolled = [unpackings_unpolled(build, root, screen_file, archives) for _ in range(rounds)]
+        on_pty, bare, started = (statistics.median(u[n] for u in unpolled) for n in range(3))
+        print(f"the installer's unpacking on a pseudo-terminal, from its key to the closing "
+              f"screen: {on_pty * 1000:.0f} ms; the same commands through the command "
+              f"interpreter {bare * 1000:.0f} ms (ratio {on_pty / bare:.2f}), started directly "
+              f"{started * 1000:.0f} ms (ratio {on_pty / started:.2f})")
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
