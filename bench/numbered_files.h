@@ -1,4 +1,5 @@
-// Directories of many empty files for the benchmarks of the DOS layer, named by number.
+// The scratch drive of the benchmarks of the DOS layer, and its directories of many empty
+// files named by number.
 #ifndef BENCH_NUMBERED_FILES_H
 #define BENCH_NUMBERED_FILES_H
 
@@ -6,8 +7,23 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/dos/dos_testing.h"
+
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <unistd.h>
+
+// A fresh directory of the system's temporary ones, named after `name`, mapped as drive C:;
+// empty when it cannot be made.
+inline std::string make_scratch_drive(const char *name) {
+    std::string root =
+        (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (!mkdtemp(root.data()) || !platform::testing::map_drives("C=" + root)) {
+        return {};
+    }
+    return root;
+}
 
 // `format` with the number `n` in it ("f%07d.txt").
 inline std::string numbered(const char *format, int n) {

@@ -73,8 +73,8 @@ bool lookups_at_depth(const std::string &scratch, int depth, int count) {
 
 int main(int argc, char **argv) {
     const bool quick = argc > 1 && std::string(argv[1]) == "--quick";
-    std::string root = (std::filesystem::temp_directory_path() / "lookup-bench-XXXXXX").string();
-    if (!mkdtemp(root.data()) || !platform::testing::map_drives("C=" + root)) {
+    const std::string root = make_scratch_drive("lookup-bench");
+    if (root.empty()) {
         std::fprintf(stderr, "cannot make a scratch drive\n");
         return 1;
     }
