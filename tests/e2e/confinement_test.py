@@ -2,7 +2,7 @@
 tmux at 80 x 25 on a scratch drive with the sample package, hostile links on real files,
 a hostile `unzip`, the real zip and the real unzip, in the commands' sandbox with
 namespaces and in its fallback where the kernel refuses them, as root and as an
-unprivileged user. Beside the drive lies a tree that nothing may touch."""
+unprivileged user (where that user can run the build's programs). Beside the drive lies a tree that nothing may touch."""
 
 import ctypes
 import hashlib
@@ -10,6 +10,7 @@ import os
 import shutil
 import signal
 import socket
+import stat
 import subprocess
 import time
 import unittest
@@ -24,14 +25,30 @@ HOSTILE_UNZIP = os.path.join(TESTS, "hostile_unzip")
 WITHOUT_NAMESPACES = os.path.join(TESTS, "without_namespaces")
 UNPRIVILEGED = 65534  # nobody
 
+
+def runnable_by_everyone(path):
+    """Whether any user may run `path`: it and every directory above it let others in (a
+    build in a private temporary directory does not)."""
+    path = os.path.realpath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        if os.path.dirname(path) == path:
+            return True
+        path = os.path.dirname(path)
+
+
 # How the installer is started: the sandbox with namespaces, or as where the kernel
-# refuses them; as root, or as an unprivileged user where the tests run as root.
+# refuses them; as root, or as an unprivileged user where the tests run as root and the
+# unprivileged user can run the build's programs.
 SANDBOXES = {"namespaces": [], "fallback": [WITHOUT_NAMESPACES]}
-USERS = {"root": []} if os.geteuid() != 0 else {
-    "root": [], "unprivileged": ["setpriv", f"--reuid={UNPRIVILEGED}",
-                                 f"--regid={UNPRIVILEGED}", "--clear-groups"]}
 if os.geteuid() != 0:
     USERS = {"this user": []}
+elif not all(map(runnable_by_everyone, (INSTALLER, WITHOUT_NAMESPACES))):
+    USERS = {"root": []}
+else:
+    USERS = {"root": [], "unprivileged": ["setpriv", f"--reuid={UNPRIVILEGED}",
+                                          f"--regid={UNPRIVILEGED}", "--clear-groups"]}
 
 
 def tree_picture(root, metadata=True):
