@@ -10,6 +10,7 @@
 // openat2, the same walk is done directory by directory with O_NOFOLLOW. Each drive's root
 // is opened once, as the descriptor the opens start at.
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_name_index.h"
 #include "platform/dos/dos_testing.h"
 
 #include <linux/openat2.h>
@@ -48,7 +49,9 @@ struct root_descriptor {
 };
 std::array<root_descriptor, 26> root_descriptors;
 
+// A root opened afresh may be another directory: what was held beneath the old one goes.
 void hold_root(root_descriptor &held, const std::string &root) {
+    forget_held_directories();
     if (held.fd >= 0) {
         ::close(held.fd);
     }
@@ -176,6 +179,7 @@ namespace platform::testing {
 
 void walk_without_openat2(bool walk) {
     dos::kernel_lacks_openat2 = walk;
+    dos::forget_held_directories(); // opened by the kernel's resolution
 }
 
 void reopen_drive_roots() {

@@ -537,18 +537,18 @@ std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std
             return std::nullopt;
         }
     }
-    const int opened = open_by_kernel(parsed.drive, parent, O_PATH | O_DIRECTORY);
-    if (opened < 0) {
-        return std::nullopt;
-    }
-    auto directory = std::make_shared<const held_descriptor>(opened);
     const std::string directory_path = parent == "." ? root : joined(root, parent);
     const std::string &last = components.back();
-    const name_match match = first_name_without_case(directory_path, last, opened);
+    match_beneath found = first_name_beneath(parsed.drive, parent, directory_path, last);
+    if (!found.directory) {
+        return std::nullopt;
+    }
+    const name_match &match = found.match;
     if (match.indexed) {
         indexed().add(parsed.drive, parent);
     }
-    if (!match.name.empty() && match.maybe_link && link_or_unknown(opened, match.name)) {
+    if (!match.name.empty() && match.maybe_link &&
+        link_or_unknown(found.directory->fd, match.name)) {
         return std::nullopt;
     }
     if (match.name.empty() && create_parents && !valid_new_name(last)) {
@@ -560,7 +560,7 @@ std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std
                      false,
                      parsed.drive,
                      true,
-                     std::move(directory)};
+                     std::move(found.directory)};
 }
 
 } // namespace

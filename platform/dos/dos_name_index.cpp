@@ -1,4 +1,5 @@
-// Case-folded indexes of host directories, kept up to date by inotify.
+// Case-folded indexes of host directories, kept up to date by inotify, and the directories
+// of the last lookups held open.
 //
 // An index is keyed by the directory's device and inode, so that a directory renamed, or
 // replaced by another of the same name, never answers for the wrong one. It is built by
@@ -9,8 +10,17 @@
 // before the call that made the change returns, so a lookup always sees every change made
 // before it, by any process.
 //
+// A directory is held by the same notifications. Before it is opened, each directory on
+// its way from the drive's root is watched, top down, each opened beneath the root after
+// the ones above it were watched. Its path can lead elsewhere only when one of them loses,
+// gains or swaps the name that leads on (a rename, a removal, a link or directory put in
+// its place), or when a watch goes; each of those arrives as a notification and lets the
+// held directory go before the next lookup could use it. (A mount put over a directory on
+// the way is not seen: the directory held then still lies on the drive, below the mount.)
+//
 // Where the kernel offers no notifications (no inotify, or the watches used up), a lookup
-// reads the directory as it stands, which finds the same name more slowly.
+// reads the directory as it stands, which finds the same name more slowly, and no directory
+// is held.
 #include "platform/dos/dos_name_index.h"
 
 #include "platform/dos/dos_held_files.h"
@@ -30,6 +40,7 @@
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace platform::dos {
 
@@ -130,24 +141,79 @@ struct directory_index {
     uint64_t last_used = 0;
 };
 
+// A directory on the way from a drive's root to a held one, by its watch, and the name in
+// it that leads on.
+struct way_step {
+    int watch;
+    std::string name;
+};
+
+struct held_directory {
+    int drive;
+    std::string relative;
+    std::shared_ptr<const held_descriptor> descriptor;
+    directory_id id;
+    std::vector<way_step> way;
+    uint64_t last_used;
+};
+
+struct opened_directory {
+    std::shared_ptr<const held_descriptor> descriptor;
+    directory_id id;
+};
+
+std::optional<directory_id> id_of(int descriptor) {
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0) {
+        return std::nullopt;
+    }
+    return directory_id{info.st_dev, info.st_ino};
+}
+
 class name_indexes {
   public:
-    name_match first_match(const std::string &directory, std::string_view name, int opened) {
+    name_match first_match(const std::string &directory, std::string_view name) {
         if (!notifications()) {
             return first_match_by_reading(directory, name);
         }
         take_changes();
-        directory_index *index = index_of(directory, opened);
-        if (!index) {
-            return first_match_by_reading(directory, name);
+        struct stat info {};
+        if (::stat(directory.c_str(), &info) != 0) {
+            return {};
         }
-        index->last_used = ++uses_;
-        return best_match(index->names, name);
+        return match_in(directory_id{info.st_dev, info.st_ino}, directory, name,
+                        [&] { return ::open(directory.c_str(), read_flags); });
     }
 
-    // Lets the queue and every index go; the next lookup starts afresh. A child made by fork
-    // does so too: it shares the parent's notification queue, and whatever it read there
-    // the parent would never see.
+    match_beneath first_match_beneath(int drive, const std::string &relative,
+                                      const std::string &directory, std::string_view name) {
+        if (!notifications()) {
+            const int opened = open_by_kernel(drive, relative, O_PATH | O_DIRECTORY);
+            if (opened < 0) {
+                return {};
+            }
+            return {std::make_shared<const held_descriptor>(opened),
+                    first_match_by_reading(directory, name)};
+        }
+        take_changes();
+        const std::optional<opened_directory> opened = directory_beneath(drive, relative);
+        if (!opened) {
+            return {};
+        }
+        const int held = opened->descriptor->fd;
+        return {opened->descriptor, match_in(opened->id, directory, name,
+                                             [&] { return ::openat(held, ".", read_flags); })};
+    }
+
+    void forget_held() {
+        while (!held_.empty()) {
+            let_go(held_.size() - 1);
+        }
+    }
+
+    // Lets the queue, every index and every held directory go; the next lookup starts
+    // afresh. A child made by fork does so too: it shares the parent's notification queue,
+    // and whatever it read there the parent would never see.
     void release() {
         if (queue_ >= 0) {
             ::close(queue_);
@@ -156,10 +222,14 @@ class name_indexes {
         unavailable_ = false;
         indexes_.clear();
         by_watch_.clear();
+        held_.clear();
         names_held_ = 0;
     }
 
   private:
+    static constexpr int read_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    static constexpr size_t most_held = 16;
+
     static name_match first_match_by_reading(const std::string &directory, std::string_view name) {
         DIR *listing = ::opendir(directory.c_str());
         if (!listing) {
@@ -174,6 +244,24 @@ class name_indexes {
         name_match found = best_match(names, name);
         found.indexed = false;
         return found;
+    }
+
+    // The name in the directory `id` by its index, built when there is none yet from the
+    // readable descriptor of the directory that `open_listing` gives (or -1).
+    template <typename open_fn>
+    name_match match_in(directory_id id, const std::string &directory, std::string_view name,
+                        open_fn open_listing) {
+        const auto indexed = indexes_.find(id);
+        directory_index *index = indexed != indexes_.end() ? &indexed->second : nullptr;
+        if (!index) {
+            const int listing = open_listing();
+            index = listing >= 0 ? build(listing) : nullptr;
+        }
+        if (!index) {
+            return first_match_by_reading(directory, name);
+        }
+        index->last_used = ++uses_;
+        return best_match(index->names, name);
     }
 
     bool notifications() {
@@ -210,9 +298,13 @@ class name_indexes {
 
     void take_change(const inotify_event &event) {
         if (event.mask & IN_Q_OVERFLOW) {
-            forget_all(); // changes were lost: every directory is read afresh when next used
+            // Changes were lost: every directory is read afresh when next used, and opened
+            // afresh.
+            forget_held();
+            forget_all();
             return;
         }
+        let_go_of_ways_changed_by(event);
         const auto watched = by_watch_.find(event.wd);
         if (watched == by_watch_.end()) {
             return;
@@ -241,28 +333,128 @@ class name_indexes {
         }
     }
 
-    // The index of the host directory, built when there is none yet; null when the directory
-    // cannot be read or watched.
-    directory_index *index_of(const std::string &directory, int opened) {
-        struct stat info {};
-        if ((opened >= 0 ? ::fstat(opened, &info) : ::stat(directory.c_str(), &info)) != 0) {
-            return nullptr;
+    // Lets go of each held directory whose way the change touches: the name that leads on
+    // changed, or the watch on the way is gone.
+    void let_go_of_ways_changed_by(const inotify_event &event) {
+        const bool gone = (event.mask & IN_IGNORED) != 0;
+        const std::string_view name = event.len > 0 ? std::string_view(event.name) : "";
+        for (size_t i = held_.size(); i-- > 0;) {
+            const std::vector<way_step> &way = held_[i].way;
+            if (std::any_of(way.begin(), way.end(), [&](const way_step &step) {
+                    return step.watch == event.wd && (gone || step.name == name);
+                })) {
+                let_go(i);
+            }
         }
-        const auto indexed = indexes_.find(directory_id{info.st_dev, info.st_ino});
-        return indexed != indexes_.end() ? &indexed->second : build(directory);
     }
 
-    directory_index *build(const std::string &directory) {
-        const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat info {};
-        if (descriptor < 0) {
-            return nullptr;
+    // The directory `relative` beneath the drive's root: the one held, else opened now,
+    // and held when its way could be watched.
+    std::optional<opened_directory> directory_beneath(int drive, const std::string &relative) {
+        const auto held = std::find_if(held_.begin(), held_.end(), [&](const held_directory &h) {
+            return h.drive == drive && h.relative == relative;
+        });
+        if (held != held_.end()) {
+            held->last_used = ++uses_;
+            return opened_directory{held->descriptor, held->id};
         }
-        // Watched and read through the one descriptor, so that both are the same directory.
+        std::vector<way_step> way;
+        const bool watched = watch_the_way(drive, relative, way);
+        const int opened = open_by_kernel(drive, relative, O_PATH | O_DIRECTORY);
+        const std::optional<directory_id> id =
+            opened >= 0 ? id_of(opened) : std::optional<directory_id>();
+        if (!id || !watched) {
+            const int error = errno;
+            release_watches(way);
+            errno = error;
+        }
+        if (!id) {
+            if (opened >= 0) {
+                ::close(opened);
+            }
+            return std::nullopt;
+        }
+        auto descriptor = std::make_shared<const held_descriptor>(opened);
+        if (watched) {
+            if (held_.size() >= most_held) {
+                let_go(static_cast<size_t>(
+                    std::min_element(held_.begin(), held_.end(),
+                                     [](const held_directory &a, const held_directory &b) {
+                                         return a.last_used < b.last_used;
+                                     }) -
+                    held_.begin()));
+            }
+            held_.push_back({drive, relative, descriptor, *id, std::move(way), ++uses_});
+        }
+        return opened_directory{std::move(descriptor), *id};
+    }
+
+    // Watches each directory on the way from the drive's root to `relative` ("A/B": the
+    // root for "A", then A for "B"), each opened beneath the root once the ones above it
+    // are watched; false when one cannot be opened or watched.
+    bool watch_the_way(int drive, const std::string &relative, std::vector<way_step> &way) {
+        if (relative == ".") {
+            return true;
+        }
+        std::string above = ".";
+        for (size_t start = 0;;) {
+            const size_t slash = relative.find('/', start);
+            const int opened = open_by_kernel(drive, above, O_PATH | O_DIRECTORY);
+            const int watch = opened >= 0 ? watch_opened(opened) : -1;
+            if (opened >= 0) {
+                ::close(opened);
+            }
+            if (watch < 0) {
+                return false;
+            }
+            way.push_back({watch, relative.substr(start, slash - start)});
+            if (slash == std::string::npos) {
+                return true;
+            }
+            above = relative.substr(0, slash);
+            start = slash + 1;
+        }
+    }
+
+    // Watches the directory open on `descriptor` (through its /proc name, which reaches
+    // exactly it); every watch of this queue asks for the same changes, so that a directory
+    // both indexed and on a way is watched for both.
+    int watch_opened(int descriptor) {
         const std::string opened = "/proc/self/fd/" + std::to_string(descriptor);
-        const int watch = ::fstat(descriptor, &info) == 0
-                              ? ::inotify_add_watch(queue_, opened.c_str(), watched_changes)
-                              : -1;
+        return ::inotify_add_watch(queue_, opened.c_str(), watched_changes);
+    }
+
+    bool watch_in_use(int watch) const {
+        return by_watch_.contains(watch) ||
+               std::any_of(held_.begin(), held_.end(), [&](const held_directory &held) {
+                   return std::any_of(held.way.begin(), held.way.end(),
+                                      [&](const way_step &step) { return step.watch == watch; });
+               });
+    }
+
+    void release_watch(int watch) {
+        if (!watch_in_use(watch)) {
+            ::inotify_rm_watch(queue_, watch);
+        }
+    }
+
+    void release_watches(const std::vector<way_step> &way) {
+        for (const way_step &step : way) {
+            release_watch(step.watch);
+        }
+    }
+
+    void let_go(size_t held) {
+        const std::vector<way_step> way = std::move(held_[held].way);
+        held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(held));
+        release_watches(way);
+    }
+
+    // Builds the index of the directory open on `descriptor` (readable), which it closes.
+    directory_index *build(int descriptor) {
+        struct stat info {};
+        // Watched and read through the one descriptor, so that both are the same directory.
+        const int watch = ::fstat(descriptor, &info) == 0 ? watch_opened(descriptor) : -1;
         DIR *listing = watch >= 0 ? ::fdopendir(descriptor) : nullptr;
         if (!listing) {
             ::close(descriptor);
@@ -296,10 +488,11 @@ class name_indexes {
 
     void
     forget(std::unordered_map<directory_id, directory_index, directory_id_hash>::iterator indexed) {
-        ::inotify_rm_watch(queue_, indexed->second.watch);
-        by_watch_.erase(indexed->second.watch);
+        const int watch = indexed->second.watch;
+        by_watch_.erase(watch);
         names_held_ -= indexed->second.names.size();
         indexes_.erase(indexed);
+        release_watch(watch);
     }
 
     void forget_all() {
@@ -312,6 +505,7 @@ class name_indexes {
     bool unavailable_ = false;
     std::unordered_map<directory_id, directory_index, directory_id_hash> indexes_;
     std::unordered_map<int, directory_id> by_watch_;
+    std::vector<held_directory> held_;
     size_t names_held_ = 0;
     uint64_t uses_ = 0;
 };
@@ -328,9 +522,17 @@ name_indexes &indexes() {
 
 } // namespace
 
-name_match first_name_without_case(const std::string &directory, std::string_view name,
-                                   int opened) {
-    return indexes().first_match(directory, name, opened);
+name_match first_name_without_case(const std::string &directory, std::string_view name) {
+    return indexes().first_match(directory, name);
+}
+
+match_beneath first_name_beneath(int drive, const std::string &relative,
+                                 const std::string &directory, std::string_view name) {
+    return indexes().first_match_beneath(drive, relative, directory, name);
+}
+
+void forget_held_directories() {
+    indexes().forget_held();
 }
 
 } // namespace platform::dos

@@ -1,5 +1,6 @@
 // The names of host directories folded to one case, so that a DOS name whose host name
-// differs in case is found without reading the whole directory each time.
+// differs in case is found without reading the whole directory each time, and the
+// directories of the last lookups held open beneath their drive's root.
 //
 // A directory is read once, when a name is first looked up in it; from then on the kernel's
 // change notifications keep its index up to date, whoever changes the directory: this
@@ -9,6 +10,9 @@
 #ifndef PLATFORM_DOS_DOS_NAME_INDEX_H
 #define PLATFORM_DOS_DOS_NAME_INDEX_H
 
+#include "platform/dos/dos_host.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,11 +28,26 @@ struct name_match {
 
 // Of the names in the host `directory` that equal `name` without regard to case, the name
 // as it is spelt when the directory holds it, else the first in byte order; empty when there
-// is none or the directory cannot be read. `opened`, when not -1, is a descriptor of the
-// same directory (O_PATH will do), which tells the index its directory without a look-up
-// of the path.
-name_match first_name_without_case(const std::string &directory, std::string_view name,
-                                   int opened = -1);
+// is none or the directory cannot be read.
+name_match first_name_without_case(const std::string &directory, std::string_view name);
+
+// A directory opened beneath its drive's root, and the name found in it.
+struct match_beneath {
+    std::shared_ptr<const held_descriptor> directory; // null (errno set) when it did not open
+    name_match match;
+};
+
+// Opens `relative` (below the drive's root, "." for the root) as `open_by_kernel` opens a
+// directory (O_PATH), and looks `name` up in it as above; `directory` is its host path.
+// The descriptor is held for the next lookups in the same directory for as long as the
+// kernel's notifications tell that no directory on the way from the root to it lost,
+// gained or swapped the name that leads on: a path that leads elsewhere now, however it
+// was changed, never reaches the directory held.
+match_beneath first_name_beneath(int drive, const std::string &relative,
+                                 const std::string &directory, std::string_view name);
+
+// Lets go of the directories held, as when the drives' roots are opened afresh.
+void forget_held_directories();
 
 } // namespace platform::dos
 
