@@ -27,6 +27,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using platform::testing::dos_call;
 
 std::vector<int> critical_codes;
@@ -248,6 +249,47 @@ TEST_F(dos_files_test, deletes_inside_a_directory_only) {
         if (c.host) {
             EXPECT_EQ(drive_c.exists(c.host), c.error != 0) << c.path;
         }
+    }
+}
+
+// A deletion finds the directory of the one before it held open. Moved off the drive between
+// the two, that directory is no longer C:\PROD\SUB whatever now stands at its path (nothing,
+// a link to where it went, a fresh directory), and the second deletion never reaches it;
+// so with the directory itself and with one on its way moved.
+TEST_F(dos_files_test, a_directory_moved_off_the_drive_between_deletions_is_not_reached) {
+    const scratch_directory outside;
+    const struct {
+        const char *name;
+        const char *moved; // below C:, moved to the same place outside
+        bool link;         // a link to where it went takes its place
+        bool fresh;        // a fresh directory holding two.txt takes its place
+    } cases[] = {
+        {"the directory", "PROD/SUB", false, false},
+        {"the directory, a link in its place", "PROD/SUB", true, false},
+        {"the directory, a fresh one in its place", "PROD/SUB", false, true},
+        {"one on its way", "PROD", false, false},
+        {"one on its way, a link in its place", "PROD", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        drive_c.write("PROD/SUB/one.txt", "x");
+        drive_c.write("PROD/SUB/two.txt", "x");
+        ASSERT_EQ(dos_delete("C:\\PROD\\SUB\\ONE.TXT"), 0);
+        fs::create_directories(fs::path(outside.host(c.moved)).parent_path());
+        fs::rename(drive_c.host(c.moved), outside.host(c.moved));
+        if (c.link) {
+            fs::create_directory_symlink(outside.host(c.moved), drive_c.host(c.moved));
+        }
+        if (c.fresh) {
+            drive_c.write(std::string(c.moved) + "/two.txt", "x");
+        }
+        EXPECT_EQ(dos_delete("C:\\PROD\\SUB\\TWO.TXT"), c.fresh ? 0 : DOS_PATH_NOT_FOUND);
+        EXPECT_TRUE(outside.exists("PROD/SUB/two.txt")) << "nothing outside was deleted";
+        if (c.fresh) {
+            EXPECT_FALSE(drive_c.exists("PROD/SUB/two.txt")) << "the fresh one was";
+        }
+        fs::remove_all(drive_c.host("PROD"));
+        fs::remove_all(outside.host("PROD"));
     }
 }
 
