@@ -56,13 +56,6 @@ std::vector<pid_t> children() {
     return found;
 }
 
-// The same for the namespace's first process, whose parent lies outside its view: the
-// keeper is there while the other end of `channel` is open.
-bool end_with_keeper(int channel) {
-    pollfd hung_up{channel, POLLRDHUP, 0};
-    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::poll(&hung_up, 1, 0) == 0;
-}
-
 const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 void set_stop_signals(sighandler_t action) {
@@ -139,7 +132,7 @@ void notify(int channel, char notice, int number) {
     }
     const pid_t first = ::fork();
     if (first == 0) {
-        if (!end_with_keeper(channel)) {
+        if (!end_with_channel(channel)) {
             ::_exit(command_not_started);
         }
         first_process(channel, program, argv, directory);

@@ -37,6 +37,9 @@ bool confine(const std::vector<std::string> &readable, bool without_namespaces);
 void drop_capabilities();
 // Ends this process with SIGKILL when its parent `parent` ends; false when it has ended.
 bool end_with_parent(pid_t parent);
+// The same for a process whose parent lies outside its PID namespace, out of its view:
+// false when the other end of `channel`, which the process above holds, has closed.
+bool end_with_channel(int channel);
 
 // The signals a command starts with: the interrupt and stop keys' defaults.
 void default_command_signals();

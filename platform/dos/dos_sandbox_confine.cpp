@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <poll.h>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
@@ -166,6 +167,11 @@ bool confine(const std::vector<std::string> &readable, bool without_namespaces) 
 
 bool end_with_parent(pid_t parent) {
     return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == parent;
+}
+
+bool end_with_channel(int channel) {
+    pollfd hung_up{channel, POLLRDHUP, 0};
+    return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::poll(&hung_up, 1, 0) == 0;
 }
 
 } // namespace platform::dos
