@@ -69,6 +69,14 @@ void notify(int channel, char kind, int value) {
 
 // --- The host's side ---
 
+// The host's sandbox: with namespaces, the host made it around itself; without, it puts
+// each command under Landlock and the filter, staying free itself to read /proc for what a
+// command leaves behind.
+struct sandbox {
+    bool in_namespace;
+    std::vector<std::string> readable;
+};
+
 // A command as the host received it.
 struct request {
     std::vector<std::string> fields; // interpreter, line, directory, then the environment
@@ -133,7 +141,7 @@ void take_terminal(int terminal) {
 
 // The command's first process: its own process group, the terminal, its streams, then the
 // interpreter.
-[[noreturn]] void start_command(int channel, const request &received) {
+[[noreturn]] void start_command(int channel, const request &received, const sandbox &kept) {
     ::setpgid(0, 0);
     if (received.descriptors.size() > 3) {
         take_terminal(received.descriptors[3]);
@@ -143,6 +151,12 @@ void take_terminal(int terminal) {
         ::dup2(received.descriptors[stream], stream);
     }
     close_all(received.descriptors);
+    // Confined after its streams are in place: they tell Landlock the terminal.
+    if (!kept.in_namespace && !confine(kept.readable, true)) {
+        notify(channel, command_notice::not_started, EPERM);
+        ::_exit(command_not_started);
+    }
+    drop_capabilities();
     default_command_signals();
     sigset_t none;
     sigemptyset(&none);
@@ -178,7 +192,7 @@ void end_what_is_left(bool in_namespace) {
 }
 
 // Runs one command: its stops and its end told to the program.
-void run(int channel, const request &received, bool in_namespace) {
+void run(int channel, const request &received, const sandbox &kept) {
     if (!well_formed(received)) {
         close_all(received.descriptors);
         notify(channel, command_notice::not_started, EINVAL);
@@ -187,7 +201,7 @@ void run(int channel, const request &received, bool in_namespace) {
     }
     const pid_t command = ::fork();
     if (command == 0) {
-        start_command(channel, received);
+        start_command(channel, received, kept);
     }
     close_all(received.descriptors);
     int status = command_not_started << 8;
@@ -205,18 +219,14 @@ void run(int channel, const request &received, bool in_namespace) {
             break;
         }
     }
-    end_what_is_left(in_namespace);
+    end_what_is_left(kept.in_namespace);
     notify(channel, command_notice::ended, status_code(status));
 }
 
-// Standard streams on /dev/null and no descriptor of the program's but the channel, which
-// is returned, moved above the streams.
-int only_the_channel(int channel) {
+// No descriptor of the program's but the channel and the standard streams (which tell the
+// sandbox the terminal): the channel, moved above the streams.
+int keep_only(int channel) {
     const int kept = ::fcntl(channel, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    for (int stream = 0; stream < 3; ++stream) {
-        ::dup2(null, stream);
-    }
     if (kept > 3) {
         ::close_range(3, static_cast<unsigned>(kept) - 1, 0);
     }
@@ -224,20 +234,30 @@ int only_the_channel(int channel) {
     return kept;
 }
 
+// The standard streams on /dev/null: the host holds none of the program's, so that a pipe
+// the program reads ends when its commands end.
+void quiet_streams() {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int stream = 0; stream < 3; ++stream) {
+        ::dup2(null, stream);
+    }
+    ::close(null);
+}
+
 // The host in its sandbox: made, then serving the program until it closes its end.
 [[noreturn]] void serve(int channel, const std::vector<std::string> &programs, bool in_namespace) {
-    const std::vector<std::string> readable = readable_paths(programs);
-    const bool made = in_namespace ? build_sandbox_root(readable) && confine(readable, false)
-                                   : confine(readable, true);
-    if (!made) {
+    const sandbox kept{in_namespace, readable_paths(programs)};
+    if (in_namespace && (!build_sandbox_root(kept.readable) || !confine(kept.readable, false))) {
         ::_exit(command_not_started);
     }
-    drop_capabilities();
-    channel = only_the_channel(channel);
+    if (in_namespace) {
+        drop_capabilities();
+    }
+    quiet_streams();
     notify(channel, ready_notice, 0);
     std::vector<char> buffer(largest_request);
     for (request received; receive(channel, received, buffer);) {
-        run(channel, received, in_namespace);
+        run(channel, received, kept);
     }
     ::_exit(0);
 }
@@ -250,6 +270,7 @@ int only_the_channel(int channel) {
     if (!end_with_parent(program) || ::setpgid(0, 0) != 0) {
         ::_exit(command_not_started);
     }
+    channel = keep_only(channel);
     if (!with_namespaces) {
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         serve(channel, programs, false);
@@ -264,6 +285,7 @@ int only_the_channel(int channel) {
         }
         serve(channel, programs, true);
     }
+    quiet_streams();
     ::close(channel);
     while (first > 0 && ::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
     }
