@@ -369,9 +369,11 @@ void retire_host() {
 
 // Whether the starting host has told it is ready; one that ended without telling could not
 // make its sandbox, and where that was for want of namespaces, the next goes without.
-void look_for_readiness() {
+void look_for_readiness(bool wait) {
     pollfd ready{host.channel, POLLIN, 0};
-    if (::poll(&ready, 1, 0) != 1) {
+    while (::poll(&ready, 1, wait ? -1 : 0) < 0 && errno == EINTR) {
+    }
+    if (ready.revents == 0) {
         return;
     }
     wire_notice notice{};
@@ -395,12 +397,12 @@ void prepare_command_host() {
     }
 }
 
-bool command_host_ready() {
+bool command_host_ready(bool wait) {
     if (host.channel >= 0 && host.settings != present_settings()) {
         retire_host();
     }
     if (host.channel >= 0 && !host.ready) {
-        look_for_readiness();
+        look_for_readiness(wait);
     }
     return host.ready;
 }
