@@ -295,6 +295,7 @@ void quiet_streams() {
 // --- The program's side ---
 
 struct host_process {
+    pid_t owner = 0; // the process that started it, the only one that may use it
     pid_t process = 0;
     int channel = -1;
     std::string settings; // what it was made for
@@ -349,6 +350,7 @@ void start_host(const std::string &settings) {
         ::close(pair[0]);
         return;
     }
+    host.owner = program;
     host.process = child;
     host.channel = pair[0];
     host.settings = settings;
@@ -398,11 +400,19 @@ void prepare_command_host() {
 }
 
 bool command_host_ready(bool wait) {
+    if (host.channel >= 0 && host.owner != ::getpid()) {
+        ::close(host.channel); // a forked copy of the program starts a host of its own
+        host = {};
+    }
     if (host.channel >= 0 && host.settings != present_settings()) {
         retire_host();
     }
     if (host.channel >= 0 && !host.ready) {
         look_for_readiness(wait);
+    }
+    if (wait && host.channel < 0 && !host.unavailable) {
+        prepare_command_host(); // the one that could not make its sandbox goes without namespaces
+        return command_host_ready(true);
     }
     return host.ready;
 }
