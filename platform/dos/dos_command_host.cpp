@@ -139,9 +139,39 @@ void take_terminal(int terminal) {
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
+// The interpreter's arguments and environment for a command, made before its process is
+// started: with namespaces, that process shares the host's memory until it runs the
+// interpreter, and may only make system calls.
+class launch {
+  public:
+    explicit launch(const request &received)
+        : interpreter_(received.fields[0]), line_(received.fields[1]),
+          environment_(received.fields.begin() + 3, received.fields.end()) {
+        environment_.push_back(std::string(inside_sandbox_setting) + "=1");
+        for (std::string &setting : environment_) {
+            envp_.push_back(setting.data());
+        }
+        envp_.push_back(nullptr);
+        argv_ = {interpreter_.data(), switch_c_, line_.data(), nullptr};
+    }
+    launch(const launch &) = delete;
+    launch &operator=(const launch &) = delete;
+
+    void exec() const { ::execve(interpreter_.c_str(), argv_.data(), envp_.data()); }
+
+  private:
+    std::string interpreter_;
+    std::string line_;
+    char switch_c_[3] = "/c";
+    std::vector<std::string> environment_;
+    std::vector<char *> envp_;
+    std::vector<char *> argv_;
+};
+
 // The command's first process: its own process group, the terminal, its streams, then the
-// interpreter.
-[[noreturn]] void start_command(int channel, const request &received, const sandbox &kept) {
+// interpreter. Without namespaces it confines itself first, which needs memory of its own.
+[[noreturn]] void start_command(int channel, const request &received, const launch &plan,
+                                const sandbox &kept) {
     ::setpgid(0, 0);
     if (received.descriptors.size() > 3) {
         take_terminal(received.descriptors[3]);
@@ -152,28 +182,19 @@ void take_terminal(int terminal) {
     }
     close_all(received.descriptors);
     // Confined after its streams are in place: they tell Landlock the terminal.
-    if (!kept.in_namespace && !confine(kept.readable, true)) {
-        notify(channel, command_notice::not_started, EPERM);
-        ::_exit(command_not_started);
+    if (!kept.in_namespace) {
+        if (!confine(kept.readable, true)) {
+            notify(channel, command_notice::not_started, EPERM);
+            ::_exit(command_not_started);
+        }
+        drop_capabilities();
     }
-    drop_capabilities();
     default_command_signals();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> environment(received.fields.begin() + 3, received.fields.end());
-    environment.push_back(std::string(inside_sandbox_setting) + "=1");
-    std::vector<char *> envp;
-    for (std::string &setting : environment) {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-    std::string interpreter = received.fields[0];
-    std::string line = received.fields[1];
-    char switch_c[] = "/c";
-    char *argv[] = {interpreter.data(), switch_c, line.data(), nullptr};
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::chdir(received.fields[2].c_str()) == 0) {
-        ::execve(interpreter.c_str(), argv, envp.data());
+        plan.exec();
     }
     notify(channel, command_notice::not_started, errno);
     ::_exit(command_not_started);
@@ -199,9 +220,12 @@ void run(int channel, const request &received, const sandbox &kept) {
         notify(channel, command_notice::ended, command_not_started);
         return;
     }
-    const pid_t command = ::fork();
+    const launch plan(received);
+    // With namespaces nothing copies the host's memory: the process only makes system calls
+    // before it runs the interpreter.
+    const pid_t command = kept.in_namespace ? ::vfork() : ::fork();
     if (command == 0) {
-        start_command(channel, received, kept);
+        start_command(channel, received, plan, kept);
     }
     close_all(received.descriptors);
     int status = command_not_started << 8;
