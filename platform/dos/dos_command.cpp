@@ -9,11 +9,18 @@
 // together, as a shell's job, and both go on together. Like system(), the program ignores
 // Ctrl-C and Ctrl-\ while it waits.
 //
+// Once the sandbox host is ready (see dos_command_host.cpp), the host starts the
+// interpreter in the commands' sandbox, made once for the run; until then the program
+// starts it itself, and the interpreter makes a sandbox for its command. Either way the
+// command is the same job of the terminal.
+//
 // A signal that ends the program ends the child's group too (see abort_cleanup.h), so
 // that no command outlives the program and writes on after it.
 #include "platform/dos/abort_cleanup.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_command_host.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_testing.h"
 #include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/front_end.h"
@@ -76,12 +83,13 @@ void give_terminal(int terminal, pid_t group) {
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
-// Whether the command's first process has ended (it is left unreaped, so that its
-// number, the group's, stays taken). Safe in a signal handler.
+// Whether the command has ended: a child of the program's, its first process (left
+// unreaped, so that its number, the group's, stays taken); one the sandbox host started,
+// its whole group. Safe in a signal handler.
 bool has_ended(pid_t leader) {
     siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(leader), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-        return errno == ECHILD;
+        return errno == ECHILD && ::kill(-leader, 0) != 0;
     }
     return info.si_pid == leader;
 }
@@ -132,7 +140,28 @@ void suspend_beside(pid_t command, int terminal) {
     give_terminal(terminal, command);
 }
 
-// Waits for the command to end: its exit status, 128 + n when signal n ended it.
+// The command stopped with `signal`: a suspension by the user (Ctrl-Z) suspends the
+// program beside it; then it goes on. One that met the terminal before the terminal was its
+// own goes on at once; one stopped from elsewhere is let go on by whoever stopped it.
+void after_stop(pid_t command, int terminal, int signal) {
+    if (terminal < 0) {
+        return;
+    }
+    if (signal != SIGTTIN && signal != SIGTTOU) {
+        suspend_beside(command, terminal);
+    }
+    ::kill(-command, SIGCONT);
+}
+
+// Records the running command for the abort clean-up.
+void record_command(pid_t command, int terminal) {
+    const platform::signals_held held;
+    command_group = command;
+    command_terminal = terminal;
+}
+
+// Waits for the command the program started to end: its exit status, 128 + n when signal
+// n ended it.
 int wait_for(pid_t command, int terminal) {
     int status = 0;
     while (true) {
@@ -145,14 +174,7 @@ int wait_for(pid_t command, int terminal) {
         if (!WIFSTOPPED(status)) {
             break;
         }
-        if (terminal < 0) {
-            continue; // stopped from elsewhere: whoever stopped it lets it go on
-        }
-        // A command that met the terminal before it was its own went on at once.
-        if (WSTOPSIG(status) != SIGTTIN && WSTOPSIG(status) != SIGTTOU) {
-            suspend_beside(command, terminal);
-        }
-        ::kill(-command, SIGCONT);
+        after_stop(command, terminal, WSTOPSIG(status));
     }
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
@@ -194,9 +216,71 @@ pid_t start_command(const char *interpreter, const char *line, int terminal) {
         return -1;
     }
     give_terminal(terminal, child);
-    command_group = child;
-    command_terminal = terminal;
+    record_command(child, terminal);
     return child;
+}
+
+// Waits for the command the sandbox host started: its exit status, or -1 when the
+// interpreter could not be started.
+int wait_in_host(int terminal) {
+    pid_t command = 0;
+    bool started = true;
+    while (true) {
+        const platform::dos::command_notice notice = platform::dos::next_command_notice();
+        switch (notice.kind) {
+        case platform::dos::command_notice::started:
+            command = notice.value;
+            record_command(command, terminal); // it took the terminal itself
+            break;
+        case platform::dos::command_notice::stopped:
+            after_stop(command, terminal, notice.value);
+            break;
+        case platform::dos::command_notice::not_started:
+            started = false;
+            break;
+        case platform::dos::command_notice::ended:
+            return started ? notice.value : -1;
+        case platform::dos::command_notice::lost:
+            return -1;
+        }
+    }
+}
+
+// The host directory a command runs in.
+std::string command_directory() {
+    const std::string directory = platform::dos::current_host_directory();
+    char here[PATH_MAX];
+    return !directory.empty() ? directory : ::getcwd(here, sizeof here) ? here : "/";
+}
+
+platform::testing::command_way commands_way = platform::testing::command_way::host_when_ready;
+
+// Starts the sandbox host unless one is there or commands go without it.
+void prepare_host() {
+    if (commands_way != platform::testing::command_way::interpreter_alone) {
+        platform::dos::prepare_command_host();
+    }
+}
+
+// Whether the sandbox host is there to take a command.
+bool host_ready() {
+    using platform::testing::command_way;
+    if (commands_way == command_way::host_always) {
+        prepare_host();
+    }
+    return commands_way != command_way::interpreter_alone &&
+           platform::dos::command_host_ready(commands_way == command_way::host_always);
+}
+
+// Hands the command to the sandbox host when it is ready: false when it is not.
+bool hand_to_host(const char *interpreter, const char *line, int input, int output, int error,
+                  int terminal) {
+    return host_ready() &&
+           platform::dos::send_to_command_host({platform::dos::real_path(absolute(interpreter)),
+                                                line,
+                                                command_directory(),
+                                                {input, output, error},
+                                                terminal});
 }
 
 // Forgets the command and takes the terminal back.
@@ -207,11 +291,18 @@ void end_command(int terminal) {
     give_terminal(terminal, ::getpgrp());
 }
 
-// Starts the interpreter and waits for it: its exit status, or -1 when it cannot start.
+// Runs the interpreter, through the sandbox host or started here, and waits for it: its
+// exit status, or -1 when it cannot start. The host is started while the first command
+// runs.
 int spawn_and_wait(const char *interpreter, const char *line) {
     const int terminal = owned_terminal();
-    const pid_t command = start_command(interpreter, line, terminal);
-    const int status = command < 0 ? -1 : wait_for(command, terminal);
+    int status = -1;
+    if (hand_to_host(interpreter, line, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, terminal)) {
+        status = wait_in_host(terminal);
+    } else if (const pid_t command = start_command(interpreter, line, terminal); command > 0) {
+        prepare_host();
+        status = wait_for(command, terminal);
+    }
     end_command(terminal);
     if (terminal >= 0) {
         ::close(terminal);
@@ -289,6 +380,10 @@ void note_missing_protection() {
 
 namespace platform {
 
+void testing::send_commands(command_way way) {
+    commands_way = way;
+}
+
 void end_running_command() noexcept {
     const pid_t group = command_group;
     if (group <= 0) {
@@ -346,12 +441,26 @@ int dos_command_lines(const char *line, dos_line_taker take, void *context) {
     }
     std::fflush(nullptr);
     platform::dos::settle_streams();
-    const pid_t child = start_quiet_command(interpreter, line, output[1]);
-    ::close(output[1]);
+    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const bool hosted =
+        nothing >= 0 && hand_to_host(interpreter, line, nothing, output[1], nothing, -1);
+    const pid_t child = hosted ? 0 : start_quiet_command(interpreter, line, output[1]);
     if (child > 0) {
+        prepare_host();
+    }
+    ::close(output[1]);
+    if (nothing >= 0) {
+        ::close(nothing);
+    }
+    if (hosted || child > 0) {
         take_lines(output[0], take, context);
     }
     ::close(output[0]);
+    if (hosted) {
+        const int status = wait_in_host(-1);
+        end_command(-1);
+        return status;
+    }
     return child > 0 ? exit_status_of(child) : -1;
 }
 
