@@ -128,8 +128,10 @@ void write_texts(std::initializer_list<std::string_view> parts) {
             write_text(part);
             continue;
         }
-        std::memcpy(joined.data() + length, part.data(), part.size());
-        length += part.size();
+        if (!part.empty()) { // an empty view may hold no pointer, which memcpy must not get
+            std::memcpy(joined.data() + length, part.data(), part.size());
+            length += part.size();
+        }
     }
     write_all(tty_fd, joined.data(), length);
 }
