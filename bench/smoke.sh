@@ -25,6 +25,7 @@ runs=(
   "terminal_session_bytes.py ncurses_replay.cpp|python3 -m bench.terminal_session_bytes $build"
   "installer_session.py|python3 -m bench.installer_session $build 1"
   "command_start_bench.py|python3 -m bench.command_start_bench $build 3"
+  "command_run_bench.cpp|$build/bench/command_run_bench $build/bin 3"
   "large_package_sessions.py|python3 -m bench.large_package_sessions $build 1"
   "installer_soak.py|python3 -m bench.installer_soak $build 2"
   "startup_bench.py|python3 -m bench.startup_bench $build/bin --rounds 1"

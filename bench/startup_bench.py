@@ -3,7 +3,8 @@ to its first prompt ("Enter Destination drive:") and to its first full screen (t
 typed at once, the main screen drawn) in the sample package, and the showcase (a program on
 the library) from its start to its first window (its main menu); each the wall time
 (median of the rounds) and the number of shared objects mapped at that moment. Beside them,
-in the same rounds, `dialog --msgbox` and `whiptail --msgbox` to their first full screen.
+in the same rounds, `dialog --msgbox` and `whiptail --msgbox` to their first full screen,
+and the installer's full screen as a multiple of each.
 
     python3 -m bench.startup_bench [BIN_DIR ...] [--rounds N]
 
@@ -101,12 +102,20 @@ def measure(bin_dir, rounds):
         for _ in range(rounds):
             for name, argv, marker, answers, quiet in cases:
                 runs[name].append(start_until(argv, package, marker, answers, quiet))
+        medians = {}
         for name, measured in runs.items():
             times = [seconds for seconds, _ in measured]
             objects = sorted({count for _, count in measured})
-            print(f"{bin_dir}: {name}: median {statistics.median(times) * 1000:.1f} ms "
+            medians[name] = statistics.median(times)
+            print(f"{bin_dir}: {name}: median {medians[name] * 1000:.1f} ms "
                   f"(min {min(times) * 1000:.1f}, max {max(times) * 1000:.1f}), "
                   f"shared objects mapped {'/'.join(map(str, objects))}")
+        ours = medians["installer to its first full screen"]
+        for peer in ("dialog", "whiptail"):
+            theirs = medians.get(f"{peer} --msgbox to its first full screen")
+            if theirs:
+                print(f"{bin_dir}: installer to its first full screen against {peer} --msgbox: "
+                      f"{ours / theirs:.2f}x")
     finally:
         shutil.rmtree(package, ignore_errors=True)
 

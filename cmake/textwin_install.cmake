@@ -47,8 +47,14 @@ function(textwin_library target)
 endfunction()
 
 # textwin_program(TARGET MAN_PAGE): the program installs into bin, beside the others (they
-# find the command interpreter beside themselves), and its man page into section 1.
+# find the command interpreter beside themselves), and its man page into section 1. It
+# carries the C++ run-time library in itself: loading and relocating libstdc++ and libgcc_s
+# at every start cost the installer as much again as its whole screen, and the interpreter
+# starts again for every command. The sanitizers bring their own run-time and want it shared.
 function(textwin_program target man_page)
+  if(NOT TEXTWIN_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
   install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 endfunction()

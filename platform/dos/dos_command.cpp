@@ -20,6 +20,7 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_command_host.h"
 #include "platform/dos/dos_host.h"
+#include "platform/dos/dos_testing.h"
 #include "platform/dos/settings_check.h"
 #include "platform/pc/abort_hook.h"
 #include "platform/pc/front_end.h"
@@ -252,10 +253,29 @@ std::string command_directory() {
     return !directory.empty() ? directory : ::getcwd(here, sizeof here) ? here : "/";
 }
 
+platform::testing::command_way commands_way = platform::testing::command_way::host_when_ready;
+
+// Starts the sandbox host unless one is there or commands go without it.
+void prepare_host() {
+    if (commands_way != platform::testing::command_way::interpreter_alone) {
+        platform::dos::prepare_command_host();
+    }
+}
+
+// Whether the sandbox host is there to take a command.
+bool host_ready() {
+    using platform::testing::command_way;
+    if (commands_way == command_way::host_always) {
+        prepare_host();
+    }
+    return commands_way != command_way::interpreter_alone &&
+           platform::dos::command_host_ready(commands_way == command_way::host_always);
+}
+
 // Hands the command to the sandbox host when it is ready: false when it is not.
 bool hand_to_host(const char *interpreter, const char *line, int input, int output, int error,
                   int terminal) {
-    return platform::dos::command_host_ready() &&
+    return host_ready() &&
            platform::dos::send_to_command_host({platform::dos::real_path(absolute(interpreter)),
                                                 line,
                                                 command_directory(),
@@ -280,7 +300,7 @@ int spawn_and_wait(const char *interpreter, const char *line) {
     if (hand_to_host(interpreter, line, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, terminal)) {
         status = wait_in_host(terminal);
     } else if (const pid_t command = start_command(interpreter, line, terminal); command > 0) {
-        platform::dos::prepare_command_host();
+        prepare_host();
         status = wait_for(command, terminal);
     }
     end_command(terminal);
@@ -360,6 +380,10 @@ void note_missing_protection() {
 
 namespace platform {
 
+void testing::send_commands(command_way way) {
+    commands_way = way;
+}
+
 void end_running_command() noexcept {
     const pid_t group = command_group;
     if (group <= 0) {
@@ -422,7 +446,7 @@ int dos_command_lines(const char *line, dos_line_taker take, void *context) {
         nothing >= 0 && hand_to_host(interpreter, line, nothing, output[1], nothing, -1);
     const pid_t child = hosted ? 0 : start_quiet_command(interpreter, line, output[1]);
     if (child > 0) {
-        platform::dos::prepare_command_host();
+        prepare_host();
     }
     ::close(output[1]);
     if (nothing >= 0) {

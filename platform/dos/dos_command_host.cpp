@@ -69,6 +69,14 @@ void notify(int channel, char kind, int value) {
 
 // --- The host's side ---
 
+// The host's sandbox: with namespaces, the host made it around itself; without, it puts
+// each command under Landlock and the filter, staying free itself to read /proc for what a
+// command leaves behind.
+struct sandbox {
+    bool in_namespace;
+    std::vector<std::string> readable;
+};
+
 // A command as the host received it.
 struct request {
     std::vector<std::string> fields; // interpreter, line, directory, then the environment
@@ -131,9 +139,39 @@ void take_terminal(int terminal) {
     ::sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
+// The interpreter's arguments and environment for a command, made before its process is
+// started: with namespaces, that process shares the host's memory until it runs the
+// interpreter, and may only make system calls.
+class launch {
+  public:
+    explicit launch(const request &received)
+        : interpreter_(received.fields[0]), line_(received.fields[1]),
+          environment_(received.fields.begin() + 3, received.fields.end()) {
+        environment_.push_back(std::string(inside_sandbox_setting) + "=1");
+        for (std::string &setting : environment_) {
+            envp_.push_back(setting.data());
+        }
+        envp_.push_back(nullptr);
+        argv_ = {interpreter_.data(), switch_c_, line_.data(), nullptr};
+    }
+    launch(const launch &) = delete;
+    launch &operator=(const launch &) = delete;
+
+    void exec() const { ::execve(interpreter_.c_str(), argv_.data(), envp_.data()); }
+
+  private:
+    std::string interpreter_;
+    std::string line_;
+    char switch_c_[3] = "/c";
+    std::vector<std::string> environment_;
+    std::vector<char *> envp_;
+    std::vector<char *> argv_;
+};
+
 // The command's first process: its own process group, the terminal, its streams, then the
-// interpreter.
-[[noreturn]] void start_command(int channel, const request &received) {
+// interpreter. Without namespaces it confines itself first, which needs memory of its own.
+[[noreturn]] void start_command(int channel, const request &received, const launch &plan,
+                                const sandbox &kept) {
     ::setpgid(0, 0);
     if (received.descriptors.size() > 3) {
         take_terminal(received.descriptors[3]);
@@ -143,23 +181,20 @@ void take_terminal(int terminal) {
         ::dup2(received.descriptors[stream], stream);
     }
     close_all(received.descriptors);
+    // Confined after its streams are in place: they tell Landlock the terminal.
+    if (!kept.in_namespace) {
+        if (!confine(kept.readable, true)) {
+            notify(channel, command_notice::not_started, EPERM);
+            ::_exit(command_not_started);
+        }
+        drop_capabilities();
+    }
     default_command_signals();
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    std::vector<std::string> environment(received.fields.begin() + 3, received.fields.end());
-    environment.push_back(std::string(inside_sandbox_setting) + "=1");
-    std::vector<char *> envp;
-    for (std::string &setting : environment) {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-    std::string interpreter = received.fields[0];
-    std::string line = received.fields[1];
-    char switch_c[] = "/c";
-    char *argv[] = {interpreter.data(), switch_c, line.data(), nullptr};
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::chdir(received.fields[2].c_str()) == 0) {
-        ::execve(interpreter.c_str(), argv, envp.data());
+        plan.exec();
     }
     notify(channel, command_notice::not_started, errno);
     ::_exit(command_not_started);
@@ -178,16 +213,19 @@ void end_what_is_left(bool in_namespace) {
 }
 
 // Runs one command: its stops and its end told to the program.
-void run(int channel, const request &received, bool in_namespace) {
+void run(int channel, const request &received, const sandbox &kept) {
     if (!well_formed(received)) {
         close_all(received.descriptors);
         notify(channel, command_notice::not_started, EINVAL);
         notify(channel, command_notice::ended, command_not_started);
         return;
     }
-    const pid_t command = ::fork();
+    const launch plan(received);
+    // With namespaces nothing copies the host's memory: the process only makes system calls
+    // before it runs the interpreter.
+    const pid_t command = kept.in_namespace ? ::vfork() : ::fork();
     if (command == 0) {
-        start_command(channel, received);
+        start_command(channel, received, plan, kept);
     }
     close_all(received.descriptors);
     int status = command_not_started << 8;
@@ -205,18 +243,14 @@ void run(int channel, const request &received, bool in_namespace) {
             break;
         }
     }
-    end_what_is_left(in_namespace);
+    end_what_is_left(kept.in_namespace);
     notify(channel, command_notice::ended, status_code(status));
 }
 
-// Standard streams on /dev/null and no descriptor of the program's but the channel, which
-// is returned, moved above the streams.
-int only_the_channel(int channel) {
+// No descriptor of the program's but the channel and the standard streams (which tell the
+// sandbox the terminal): the channel, moved above the streams.
+int keep_only(int channel) {
     const int kept = ::fcntl(channel, F_DUPFD_CLOEXEC, 3);
-    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    for (int stream = 0; stream < 3; ++stream) {
-        ::dup2(null, stream);
-    }
     if (kept > 3) {
         ::close_range(3, static_cast<unsigned>(kept) - 1, 0);
     }
@@ -224,20 +258,30 @@ int only_the_channel(int channel) {
     return kept;
 }
 
+// The standard streams on /dev/null: the host holds none of the program's, so that a pipe
+// the program reads ends when its commands end.
+void quiet_streams() {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int stream = 0; stream < 3; ++stream) {
+        ::dup2(null, stream);
+    }
+    ::close(null);
+}
+
 // The host in its sandbox: made, then serving the program until it closes its end.
 [[noreturn]] void serve(int channel, const std::vector<std::string> &programs, bool in_namespace) {
-    const std::vector<std::string> readable = readable_paths(programs);
-    const bool made = in_namespace ? build_sandbox_root(readable) && confine(readable, false)
-                                   : confine(readable, true);
-    if (!made) {
+    const sandbox kept{in_namespace, readable_paths(programs)};
+    if (in_namespace && (!build_sandbox_root(kept.readable) || !confine(kept.readable, false))) {
         ::_exit(command_not_started);
     }
-    drop_capabilities();
-    channel = only_the_channel(channel);
+    if (in_namespace) {
+        drop_capabilities();
+    }
+    quiet_streams();
     notify(channel, ready_notice, 0);
     std::vector<char> buffer(largest_request);
     for (request received; receive(channel, received, buffer);) {
-        run(channel, received, in_namespace);
+        run(channel, received, kept);
     }
     ::_exit(0);
 }
@@ -250,6 +294,7 @@ int only_the_channel(int channel) {
     if (!end_with_parent(program) || ::setpgid(0, 0) != 0) {
         ::_exit(command_not_started);
     }
+    channel = keep_only(channel);
     if (!with_namespaces) {
         ::prctl(PR_SET_CHILD_SUBREAPER, 1);
         serve(channel, programs, false);
@@ -264,6 +309,7 @@ int only_the_channel(int channel) {
         }
         serve(channel, programs, true);
     }
+    quiet_streams();
     ::close(channel);
     while (first > 0 && ::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -273,6 +319,7 @@ int only_the_channel(int channel) {
 // --- The program's side ---
 
 struct host_process {
+    pid_t owner = 0; // the process that started it, the only one that may use it
     pid_t process = 0;
     int channel = -1;
     std::string settings; // what it was made for
@@ -327,6 +374,7 @@ void start_host(const std::string &settings) {
         ::close(pair[0]);
         return;
     }
+    host.owner = program;
     host.process = child;
     host.channel = pair[0];
     host.settings = settings;
@@ -347,9 +395,11 @@ void retire_host() {
 
 // Whether the starting host has told it is ready; one that ended without telling could not
 // make its sandbox, and where that was for want of namespaces, the next goes without.
-void look_for_readiness() {
+void look_for_readiness(bool wait) {
     pollfd ready{host.channel, POLLIN, 0};
-    if (::poll(&ready, 1, 0) != 1) {
+    while (::poll(&ready, 1, wait ? -1 : 0) < 0 && errno == EINTR) {
+    }
+    if (ready.revents == 0) {
         return;
     }
     wire_notice notice{};
@@ -373,12 +423,20 @@ void prepare_command_host() {
     }
 }
 
-bool command_host_ready() {
+bool command_host_ready(bool wait) {
+    if (host.channel >= 0 && host.owner != ::getpid()) {
+        ::close(host.channel); // a forked copy of the program starts a host of its own
+        host = {};
+    }
     if (host.channel >= 0 && host.settings != present_settings()) {
         retire_host();
     }
     if (host.channel >= 0 && !host.ready) {
-        look_for_readiness();
+        look_for_readiness(wait);
+    }
+    if (wait && host.channel < 0 && !host.unavailable) {
+        prepare_command_host(); // the one that could not make its sandbox goes without namespaces
+        return command_host_ready(true);
     }
     return host.ready;
 }

@@ -37,8 +37,8 @@ struct command_notice {
 // PATH is there or being made.
 void prepare_command_host();
 // Whether a host made for the present COMSPEC, drives and PATH is ready for a command
-// (one made for others is ended).
-bool command_host_ready();
+// (one made for others is ended); with `wait`, one that is being made is waited for.
+bool command_host_ready(bool wait = false);
 // Hands the command to the ready host; false when it could not be handed over.
 bool send_to_command_host(const hosted_command &command);
 // The next thing the host tells of the command it was sent.

@@ -14,6 +14,15 @@ namespace platform::dos {
 // The status of a command that could not be started, as a shell has it.
 constexpr int command_not_started = 127;
 
+// Whether the sandbox shows its commands a /proc: only its own processes, and only in a
+// build with the address sanitizer, whose run-time reads it (the program's own name, its
+// threads) in every program built with it, the interpreter included.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sandbox_shows_processes = true;
+#else
+constexpr bool sandbox_shows_processes = false;
+#endif
+
 // The environment setting the library's sandbox gives the interpreters it starts, which
 // then run their program in place rather than in a sandbox of their own.
 extern const char *const inside_sandbox_setting;

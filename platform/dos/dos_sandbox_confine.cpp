@@ -161,7 +161,11 @@ bool confine(const std::vector<std::string> &readable, bool without_namespaces) 
     if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return false;
     }
-    platform::dos::confine_to_drives(readable); // without Landlock, what the rest keeps
+    std::vector<std::string> shown = readable;
+    if (sandbox_shows_processes) {
+        shown.emplace_back("/proc");
+    }
+    confine_to_drives(shown); // without Landlock, what the rest keeps
     return call_filter(without_namespaces).install();
 }
 

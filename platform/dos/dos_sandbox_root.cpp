@@ -206,6 +206,15 @@ bool attach(const prepared_mount &mount) {
     return attached;
 }
 
+// The namespace's own process list at /proc (see sandbox_shows_processes), mounted while
+// the host's is still in view, as the kernel wants.
+bool mount_processes() {
+    const std::string target = std::string(building_place) + "/proc";
+    return make_mount_point(target, true) &&
+           ::mount("proc", target.c_str(), "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC | MS_RDONLY,
+                   nullptr) == 0;
+}
+
 // Makes the planned tree this process's root, read-only but for what is mounted on it.
 bool build_root(const std::vector<planned_mount> &plan) {
     std::vector<prepared_mount> prepared;
@@ -218,6 +227,9 @@ bool build_root(const std::vector<planned_mount> &plan) {
     bool built = root >= 0;
     for (const prepared_mount &mount : prepared) {
         built = attach(mount) && built;
+    }
+    if (platform::dos::sandbox_shows_processes) {
+        built = mount_processes() && built;
     }
     mount_attr read_only{};
     read_only.attr_set = MOUNT_ATTR_RDONLY;

@@ -49,6 +49,12 @@ void reopen_drive_roots();
 // `dos_commands_confined` answers as on a kernel without Landlock (true), or truly again.
 void pretend_no_landlock(bool pretend);
 
+// Which way commands go: through the sandbox host once it is ready (as programs have
+// them), always through the host (each command waits for it to be ready), or never (each
+// in the sandbox its interpreter makes).
+enum class command_way { host_when_ready, host_always, interpreter_alone };
+void send_commands(command_way way);
+
 // The lines `dos_say_at_exit` has gathered for standard error, and a fresh start of them.
 const std::vector<std::string> &lines_said_at_exit();
 void forget_lines_said_at_exit();

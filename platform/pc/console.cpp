@@ -53,11 +53,11 @@ struct console_state {
     uint8_t attribute = 7;
 };
 
-// The front end is started before the console is first used, so that it can set video
-// memory and the cursor to what the user's screen shows.
+// The front end sets video memory and the cursor to what the user's screen shows before
+// the console first uses them.
 console_state &console() {
     static console_state state = [] {
-        platform::active_front_end();
+        platform::active_front_end().find_user_screen();
         return console_state{};
     }();
     return state;

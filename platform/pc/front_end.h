@@ -40,6 +40,9 @@ class front_end {
     virtual bool stdin_is_keyboard();
     virtual bool read_stdin_line(std::string &line);
 
+    // Sets video memory and the cursor to what the display shows the program at its start,
+    // before the console first uses them; a display that starts blank has nothing to find.
+    virtual void find_user_screen() {}
     // The program draws the whole screen from now on (it started the window library): the
     // display gives it a screen of its own and gives the user's screen back at the end.
     virtual void use_whole_screen() {}

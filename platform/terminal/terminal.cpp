@@ -166,9 +166,18 @@ const char needs_a_terminal[] = "The program needs a terminal to show its screen
 
 // The screen is drawn in UTF-8. The locale tells the terminal's character set, LC_ALL before
 // LC_CTYPE before LANG, an empty one counting as unset; where none is set at all, nothing
-// tells it, and UTF-8 is taken, as terminals have it today. A locale that is named but not
-// installed counts by its name ("UTF-8" as ssh passes it on from some systems). The
+// tells it, and UTF-8 is taken, as terminals have it today. A name that says UTF-8 is taken
+// at its word, installed or not ("UTF-8" as ssh passes it on from some systems), which
+// spares loading the locale at every start; any other is asked for its character set. The
 // refusal quotes the name, which anyone who starts the program may have set.
+bool names_utf8(std::string_view name) {
+    std::string lower(name);
+    for (char &c : lower) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 std::optional<std::string> locale_refusal() {
     const char *name = nullptr;
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -178,21 +187,13 @@ std::optional<std::string> locale_refusal() {
             break;
         }
     }
-    if (!name) {
+    if (!name || names_utf8(name)) {
         return std::nullopt;
     }
     std::string charset;
     if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, name, locale_t{})) {
         charset = ::nl_langinfo_l(CODESET, locale);
         ::freelocale(locale);
-    } else {
-        std::string lower(name);
-        for (char &c : lower) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) {
-            return std::nullopt;
-        }
     }
     if (charset == "UTF-8") {
         return std::nullopt;
@@ -262,14 +263,25 @@ class terminal_front_end final : public front_end {
             tty_ = -1; // the terminal stays as it is
             return;
         }
-        terminal_device::enter_raw_mode();
+        renderer_ = terminal_renderer(std::move(capabilities));
+        learn_size();
+    }
+
+    // The user's screen as the program finds it, looked at when the program first needs it
+    // (its console, a key, a wait, its end): on a Linux console its cells, and the cursor and
+    // its style as the terminal reports them. A program whose first act is a child process
+    // never draws on the user's screen; it asks once the child is done (take_back), in the
+    // question it must ask then anyway.
+    void find_user_screen() override {
+        if (looked_ || tty_ < 0) {
+            return;
+        }
+        looked_ = true;
         video_state &screen = video();
         const bool from_console = read_virtual_console(tty_, screen);
-        start_cursor_ = ask_cursor(!linux_console_);
-        if (own_style_) {
-            capabilities.cursor_styles = &xterm_cursor_styles; // the terminal has DECSCUSR
-        }
-        renderer_ = terminal_renderer(std::move(capabilities));
+        const bool style = !linux_console_;
+        terminal_device::enter_raw_mode(cursor_question(style));
+        start_cursor_ = cursor_answer(style);
         if (start_cursor_ && !from_console) {
             screen.cursor_column = std::clamp(start_cursor_->column, 1, columns);
             screen.cursor_row = std::clamp(start_cursor_->row, 1, rows);
@@ -294,6 +306,7 @@ class terminal_front_end final : public front_end {
         if (handed_over_ || finished_) {
             return;
         }
+        find_user_screen();
         if (tty_ < 0) {
             if (!untouched()) {
                 refuse();
@@ -325,6 +338,7 @@ class terminal_front_end final : public front_end {
             }
             return false;
         }
+        find_user_screen();
         for (;;) {
             if (decoder_.incomplete() && escape_timed_out()) {
                 decoder_.flush();
@@ -389,6 +403,11 @@ class terminal_front_end final : public front_end {
         if (tty_ < 0) {
             refuse();
         }
+        if (!looked_) {
+            looked_ = true;
+            style_asked_after_child_ = true;
+            terminal_device::enter_raw_mode(); // the child gets the modes as they were
+        }
         whole_screen_ = true;
         if (!renderer_.own_screen()) {
             enter_own_screen();
@@ -405,9 +424,11 @@ class terminal_front_end final : public front_end {
         if (tty_ < 0) {
             return;
         }
-        terminal_device::enter_raw_mode();
         handed_over_ = false;
-        const auto at = ask_cursor();
+        const bool style = style_asked_after_child_ && !linux_console_;
+        style_asked_after_child_ = false;
+        terminal_device::enter_raw_mode(cursor_question(style));
+        const auto at = cursor_answer(style);
         if (at) {
             video().cursor_column = std::clamp(at->column, 1, columns);
             video().cursor_row = std::clamp(at->row, 1, rows);
@@ -550,17 +571,23 @@ class terminal_front_end final : public front_end {
         renderer_.start_on_own_screen();
     }
 
-    // Asks the terminal where its cursor is, and with `style` also its cursor's style: a
-    // terminal answers in order, so an answer to the style that has not come before the
-    // position never comes. Keys typed meanwhile are kept.
-    std::optional<position> ask_cursor(bool style = false) {
-        write_all(tty_, style ? "\x1bP$q q\x1b\\\x1b[6n" : "\x1b[6n");
+    // The question where the terminal's cursor is, with `style` also what its cursor's style
+    // is; it goes out with the switch to raw mode.
+    static std::string_view cursor_question(bool style) {
+        return style ? "\x1bP$q q\x1b\\\x1b[6n" : "\x1b[6n";
+    }
+
+    // The answer to `cursor_question(style)`: a terminal answers in order, so an answer to
+    // the style that has not come before the position never comes. Keys typed meanwhile are
+    // kept.
+    std::optional<position> cursor_answer(bool style) {
         std::string input;
         const steady::time_point deadline =
             steady::now() + std::chrono::milliseconds(cursor_report_timeout_ms);
         for (;;) {
             if (const auto answer = style ? find_style_report(input) : std::nullopt) {
                 own_style_ = "\x1b[" + answer->style + " q";
+                renderer_.take_xterm_cursor_styles();
                 input.erase(answer->begin, answer->length);
             } else if (const size_t refused = input.find(style_refused);
                        style && refused != std::string::npos) {
@@ -733,6 +760,10 @@ class terminal_front_end final : public front_end {
 
     int tty_;
     std::string refusal_ = needs_a_terminal;
+    // The user's screen has been looked at (or the program's first act gave it up); the
+    // cursor's style is still to be asked for, after the first child.
+    bool looked_ = false;
+    bool style_asked_after_child_ = false;
     bool linux_console_ = false;
     // How the terminal's own cursor style is set again, where it told it.
     std::optional<std::string> own_style_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <initializer_list>
 #include <string_view>
 #include <termios.h>
 #include <unistd.h>
@@ -113,11 +114,31 @@ void write_text(std::string_view text) {
     write_all(tty_fd, text.data(), text.size());
 }
 
-void apply_raw() {
-    ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
-    if (switches_autowrap) {
-        write_text(autowrap_off);
+// The parts in one write where they fit together: a terminal (or the program on the other
+// side of a pseudo-terminal) gets a change of modes at once, not in pieces.
+void write_texts(std::initializer_list<std::string_view> parts) {
+    std::array<char, 256> joined;
+    size_t length = 0;
+    for (const std::string_view part : parts) {
+        if (part.size() > joined.size() - length) {
+            write_all(tty_fd, joined.data(), length);
+            length = 0;
+        }
+        if (part.size() > joined.size()) {
+            write_text(part);
+            continue;
+        }
+        if (!part.empty()) { // an empty view may hold no pointer, which memcpy must not get
+            std::memcpy(joined.data() + length, part.data(), part.size());
+            length += part.size();
+        }
     }
+    write_all(tty_fd, joined.data(), length);
+}
+
+void apply_raw(std::string_view question = {}) {
+    ::tcsetattr(tty_fd, TCSADRAIN, &raw_modes);
+    write_texts({switches_autowrap ? autowrap_off : std::string_view(), question});
     raw_now = 1;
 }
 
@@ -130,17 +151,18 @@ bool apply_restore(restore_for why) {
         return false;
     }
     const restore_text &text = restore_texts[static_cast<size_t>(current_restore)];
-    write_all(tty_fd, text.bytes.data(), text.length);
     const auto how = static_cast<ending>(current_ending);
+    std::string_view screen;
     if (how == ending::leave_alternate_screen && why != restore_for::a_child) {
-        write_text(text_of(leave_alternate_text));
+        screen = text_of(leave_alternate_text);
     } else if (how == ending::clear_screen && why == restore_for::the_end) {
-        write_text(clear_screen_text);
+        screen = clear_screen_text;
     }
-    write_all(tty_fd, text.modes.data(), text.modes_length);
-    if (how == ending::on_user_screen && why == restore_for::the_end && text.fresh_line) {
-        write_text(fresh_line_text);
-    }
+    const bool fresh_line =
+        how == ending::on_user_screen && why == restore_for::the_end && text.fresh_line;
+    write_texts({std::string_view(text.bytes.data(), text.length), screen,
+                 std::string_view(text.modes.data(), text.modes_length),
+                 fresh_line ? fresh_line_text : std::string_view()});
     ::tcsetattr(tty_fd, TCSADRAIN, &original_modes);
     raw_now = 0;
     return true;
@@ -223,12 +245,21 @@ void restore_at_exit() {
     apply_restore(restore_for::the_end);
 }
 
-// Handlers for signals the program was started with ignored (nohup, a background job of
-// a shell without job control) are not installed, so they stay ignored.
-bool ignored_at_start(int signal) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
+// Signals the program was started with ignored (nohup, a background job of a shell without
+// job control) stay ignored: the ignoring that the handler replaced is put back. The
+// signals are held meanwhile (`install_handlers`), so that none meets the handler in
+// between; one that came is dropped when the ignoring is back, as it would have been. One
+// call a signal where most are not ignored, rather than a question and then the change.
+void catch_unless_ignored(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    ::sigaction(signal, &action, &previous);
+    if (previous.sa_handler == SIG_IGN) {
+        ::sigaction(signal, &previous, nullptr);
+    }
 }
 
 // A stack of its own for the fatal signals, so that a stack overflow still restores the
@@ -239,11 +270,7 @@ void install_handlers() {
     stack.ss_sp = alternate_stack.data();
     stack.ss_size = alternate_stack.size();
     ::sigaltstack(&stack, nullptr);
-    const auto catch_unless_ignored = [](int signal, void (*handler)(int), int flags) {
-        if (!ignored_at_start(signal)) {
-            set_handler(signal, handler, flags);
-        }
-    };
+    const signals_held held;
     for (const int signal : terminating_signals) {
         catch_unless_ignored(signal, on_terminating_signal, SA_ONSTACK);
     }
@@ -254,9 +281,7 @@ void install_handlers() {
         set_handler(signal, on_terminating_signal, SA_ONSTACK);
     }
     catch_unless_ignored(SIGXFSZ, on_file_size_limit, SA_RESTART);
-    if (!ignored_at_start(SIGTSTP)) {
-        set_handler(SIGTSTP, on_stop, SA_RESTART);
-    }
+    catch_unless_ignored(SIGTSTP, on_stop, SA_RESTART);
     set_handler(SIGCONT, on_continue, SA_RESTART);
     set_handler(SIGWINCH, on_resize, SA_RESTART);
     std::atexit(restore_at_exit);
@@ -337,11 +362,11 @@ int open() {
     return tty_fd;
 }
 
-void enter_raw_mode() {
+void enter_raw_mode(std::string_view question) {
     const signals_held held;
     lent = 0;
     raw_wanted = 1;
-    apply_raw();
+    apply_raw(question);
 }
 
 void leave_raw_mode() {
@@ -397,20 +422,13 @@ void set_ending(ending how) {
 // user's setting back when the program leaves.
 void enter_alternate_screen() {
     set_ending(ending::leave_alternate_screen); // first, so that a signal leaves it
-    if (switches_autowrap) {
-        write_text(autowrap_on);
-    }
-    write_text(text_of(enter_alternate_text));
-    if (switches_autowrap) {
-        write_text(autowrap_off);
-    }
+    const std::string_view autowrap_given_back = switches_autowrap ? autowrap_on : "";
+    const std::string_view autowrap_switched = switches_autowrap ? autowrap_off : "";
+    write_texts({autowrap_given_back, text_of(enter_alternate_text), autowrap_switched});
 }
 
 void leave_alternate_screen(ending then) {
-    write_text(text_of(leave_alternate_text));
-    if (switches_autowrap) {
-        write_text(autowrap_off);
-    }
+    write_texts({text_of(leave_alternate_text), switches_autowrap ? autowrap_off : ""});
     set_ending(then);
 }
 

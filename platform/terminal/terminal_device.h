@@ -40,8 +40,9 @@ void set_modes(std::string_view enter_alternate, std::string_view leave_alternat
                bool cursor_visibility);
 bool has_alternate_screen();
 
-// Raw mode, autowrap off.
-void enter_raw_mode();
+// Raw mode, autowrap off; `question` (for the terminal to answer) goes out in the same
+// write, so that the terminal has it at once.
+void enter_raw_mode(std::string_view question = {});
 // The modes the terminal had when the program started, colours reset, the cursor shown
 // and at the place last given to `set_exit_cursor`, autowrap on, the terminal's own cursor
 // style: the terminal as a child process gets it (on the program's screen).

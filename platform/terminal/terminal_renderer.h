@@ -84,6 +84,9 @@ class terminal_renderer {
     // then be restored at the end.
     bool styled() const { return styled_; }
     const terminal_capabilities &capabilities() const { return capabilities_; }
+    // The terminal told its cursor's style when asked: it sets styles with DECSCUSR,
+    // whatever its description says.
+    void take_xterm_cursor_styles() { capabilities_.cursor_styles = &xterm_cursor_styles; }
     bool own_screen() const { return own_screen_; }
 
   private:

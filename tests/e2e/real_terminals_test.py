@@ -183,15 +183,20 @@ class RealTerminalsTest(unittest.TestCase):
 
     @unittest.skipUnless(available("xterm"), "xterm, Xvfb or xdotool not installed")
     def test_the_users_steady_cursor_comes_back_in_xterm(self):
-        path = os.path.join(self.root, "style")
-        script = f'printf "\\033[2 q"; "$0"; python3 {PROBE} style {path}'
-        with XServer() as server, XTerminal(server, "xterm", ["sh", "-c", script, FORM_DEMO],
-                                            env=self.env, cwd=self.directory()) as terminal:
-            time.sleep(2.5)
-            terminal.key("Escape")
-            terminal.wait_exit()
-        with open(path, encoding="ascii") as answer:
-            self.assertEqual(answer.read(), "2", "a steady block, as the user had it")
+        """The form demo asks for the cursor's style when it starts; the installer, whose
+        first act is a command (cls), once the command is done. Each leaves with a key
+        (an invalid drive for the installer), its underline cursor shown."""
+        for program, keys in ((FORM_DEMO, ("Escape",)), (INSTALLER, ("x", "Return"))):
+            with self.subTest(os.path.basename(program)):
+                path = os.path.join(self.root, "style-" + os.path.basename(program))
+                script = f'printf "\\033[2 q"; "$0"; python3 {PROBE} style {path}'
+                with XServer() as server, XTerminal(server, "xterm", ["sh", "-c", script, program],
+                                                    env=self.env, cwd=self.directory()) as terminal:
+                    time.sleep(2.5)
+                    terminal.key(*keys)
+                    terminal.wait_exit()
+                with open(path, encoding="ascii") as answer:
+                    self.assertEqual(answer.read(), "2", "a steady block, as the user had it")
 
 
 @unittest.skipUnless(os.environ.get("TEXTWIN_LARGE_TERMINALS"),

@@ -120,6 +120,17 @@ class key_echo_test(unittest.TestCase):
                     os.path.join(self.directory, f))], [], "no swap file is left behind")
                 session.kill()
 
+    def test_a_signal_ignored_when_the_program_started_stays_ignored(self):
+        """As nohup leaves SIGHUP: the program goes on, keys and all, and ends as usual."""
+        for name in ("HUP", "TERM", "USR1"):
+            with self.subTest(name):
+                session = self.start(f"trap '' {name}; exec \"$0\"")
+                session.signal(getattr(signal, "SIG" + name))
+                self.assertEqual(self.press(session, "F2", 1), ("3C00", "00"))
+                session.send_keys("q")
+                self.assertEqual(session.wait_exit(), 0)
+                session.kill()
+
     def test_a_stopped_program_gives_the_terminal_back_and_repaints_when_continued(self):
         # A job of a job-control shell, so that the stop is real and the continue comes only
         # once the program has stopped, as a shell's fg does.

@@ -405,8 +405,10 @@ class package_test(unittest.TestCase):
 
     def test_each_package_recommends_cups_and_alsa_suggests_sdl_and_depends_on_none(self):
         packages = self.debian_packages()
-        self.assertLessEqual({"unzip", "libc6", "libstdc++6"},
-                             package_names(field(packages["textwin"], "Depends")))
+        runtime_depends = package_names(field(packages["textwin"], "Depends"))
+        self.assertLessEqual({"unzip", "libc6", "libtinfo6"}, runtime_depends)
+        # The programs carry the C++ run-time in themselves, for a quicker start.
+        self.assertNotIn("libstdc++6", runtime_depends)
         version = field(packages["textwin"], "Version")
         for name in ("textwin-dev", "textwin-dbgsym"):
             self.assertIn(f"textwin (= {version})", field(packages[name], "Depends"))

@@ -1,14 +1,19 @@
 // Commands through COMSPEC: the project's own interpreter, `cls`, host programs with DOS
 // paths translated, exit statuses, the cases that give -1, and lines that a shell would
-// have taken apart.
+// have taken apart; each the same whether the sandbox host starts the interpreter in the
+// sandbox it keeps for the run or the interpreter makes a sandbox of its own.
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_testing.h"
 #include "platform/pc/abort_hook.h"
 #include "tests/platform/command_fixture.h"
+#include "tests/support/child_process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -34,15 +39,41 @@ bool has_ended(pid_t process) {
     return false;
 }
 
-class command_interpreter_test : public command_fixture {
+// The process whose command line is `argv` (its words joined by spaces), or 0.
+pid_t process_running(const std::string &argv) {
+    DIR *processes = ::opendir("/proc");
+    pid_t found = 0;
+    for (dirent *entry; processes && found == 0 && (entry = ::readdir(processes));) {
+        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), {});
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (line == argv + " ") {
+            found = std::atoi(entry->d_name);
+        }
+    }
+    if (processes) {
+        ::closedir(processes);
+    }
+    return found;
+}
+
+using platform::testing::command_way;
+
+class command_interpreter_test : public command_fixture,
+                                 public ::testing::WithParamInterface<command_way> {
   protected:
     void SetUp() override {
         command_fixture::SetUp();
+        platform::testing::send_commands(GetParam());
         drive_c.write("Sub/File.txt", "hello\n");
+    }
+    void TearDown() override {
+        platform::testing::send_commands(command_way::host_when_ready);
+        command_fixture::TearDown();
     }
 };
 
-TEST_F(command_interpreter_test, cls_clears_the_terminal_and_the_screen_counts_as_blank) {
+TEST_P(command_interpreter_test, cls_clears_the_terminal_and_the_screen_counts_as_blank) {
     fill_screen_with_pattern();
     const outcome cls = run("cls");
     EXPECT_EQ(cls.status, 0);
@@ -53,7 +84,7 @@ TEST_F(command_interpreter_test, cls_clears_the_terminal_and_the_screen_counts_a
     EXPECT_EQ(run("CLS").output, "\x1b[H\x1b[2J");
 }
 
-TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
+TEST_P(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
     const struct {
         const char *current;
         const char *line;
@@ -77,7 +108,7 @@ TEST_F(command_interpreter_test, runs_host_programs_with_dos_paths_translated) {
 
 // Every argument that is a path in a DOS spelling is resolved inside its drive; options
 // go as they are; what cannot stay inside the drives stops the command before it runs.
-TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
+TEST_P(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
     drive_c.write("-O", "a file named like an option");
     drive_c.write("Sub/-O", "another");
     drive_c.write("Sub/CAF\x82.ZIP", "an archive with a code page 437 letter");
@@ -129,7 +160,7 @@ TEST_F(command_interpreter_test, translates_every_dos_path_inside_its_drive) {
     EXPECT_FALSE(drive_c.exists("Sub/NEW")) << "translating makes no directory";
 }
 
-TEST_F(command_interpreter_test, the_child_works_in_the_current_directory_on_the_same_drives) {
+TEST_P(command_interpreter_test, the_child_works_in_the_current_directory_on_the_same_drives) {
     map_drive_d();
     drive_d->write("Other.txt", "on d\n");
     EXPECT_EQ(run("cat D:\\OTHER.TXT").output, "on d\n");
@@ -148,7 +179,7 @@ TEST_F(command_interpreter_test, the_child_works_in_the_current_directory_on_the
 
 // A child sees the files as the program's open streams left them: what was written is in
 // the file, and what the child changes is read afresh afterwards.
-TEST_F(command_interpreter_test, a_child_finds_open_files_as_the_program_left_them) {
+TEST_P(command_interpreter_test, a_child_finds_open_files_as_the_program_left_them) {
     drive_c.write("LOG.TXT", "0123456789");
     drive_c.write("NEWLOG.TXT", "abcdefghij");
     dos_stream *out = dos_fopen("C:\\OUT.TXT", "wb");
@@ -168,7 +199,7 @@ TEST_F(command_interpreter_test, a_child_finds_open_files_as_the_program_left_th
     EXPECT_EQ(drive_c.read("OUT.TXT"), "firstsecond");
 }
 
-TEST_F(command_interpreter_test, returns_the_exit_status_of_the_command) {
+TEST_P(command_interpreter_test, returns_the_exit_status_of_the_command) {
     const struct {
         const char *line;
         int status;
@@ -186,7 +217,7 @@ TEST_F(command_interpreter_test, returns_the_exit_status_of_the_command) {
     EXPECT_EQ(unknown.output, "Bad command or file name\n");
 }
 
-TEST_F(command_interpreter_test, gives_minus_one_when_no_interpreter_can_run_the_line) {
+TEST_P(command_interpreter_test, gives_minus_one_when_no_interpreter_can_run_the_line) {
     const std::string longest = "echo " + std::string(118, 'x');
     ASSERT_EQ(longest.size(), 123u);
     EXPECT_EQ(run(longest).status, 0);
@@ -200,7 +231,7 @@ TEST_F(command_interpreter_test, gives_minus_one_when_no_interpreter_can_run_the
     EXPECT_EQ(run("true").status, -1);
 }
 
-TEST_F(command_interpreter_test, never_hands_a_line_to_a_shell) {
+TEST_P(command_interpreter_test, never_hands_a_line_to_a_shell) {
     const struct {
         const char *line;
         const char *output;
@@ -230,16 +261,16 @@ TEST_F(command_interpreter_test, never_hands_a_line_to_a_shell) {
 // and SIGKILL after a short grace for one that ignores SIGTERM. The program here is a
 // child of the test whose SIGTERM handler runs the abort clean-up that DOS set, as the
 // terminal's does.
-TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command) {
+TEST_P(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command) {
     const std::string interpreter = capture.host("slow-interpreter");
-    const std::string started = capture.host("started");
     for (const bool ignores_sigterm : {false, true}) {
         SCOPED_TRACE(ignores_sigterm ? "ignoring SIGTERM" : "ending at SIGTERM");
-        ::unlink(started.c_str());
-        capture.write("slow-interpreter", "#!/bin/sh\necho $$ > " + started + ".new\nmv " +
-                                              started + ".new " + started + "\n" +
-                                              (ignores_sigterm ? "trap '' TERM\n" : "") +
-                                              "exec sleep 30\n");
+        // A sleep no other process has, to be found by.
+        const std::string sleep =
+            "sleep 30." + std::to_string(::getpid()) + (ignores_sigterm ? "1" : "0");
+        capture.write("slow-interpreter", std::string("#!/bin/sh\n") +
+                                              (ignores_sigterm ? "trap '' TERM\n" : "") + "exec " +
+                                              sleep + "\n");
         ASSERT_EQ(::chmod(interpreter.c_str(), 0755), 0);
         ::setenv("COMSPEC", interpreter.c_str(), 1);
         const pid_t program = ::fork();
@@ -252,7 +283,7 @@ TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command
         }
         pid_t command = 0;
         for (int tries = 0; tries < 500 && command == 0; ++tries) {
-            command = std::atoi(capture.read("started").c_str());
+            command = process_running(sleep);
             ::usleep(10000);
         }
         ASSERT_GT(command, 0) << "the command never started";
@@ -265,6 +296,41 @@ TEST_F(command_interpreter_test, a_signal_that_ends_the_program_ends_the_command
         EXPECT_TRUE(has_ended(command)) << "the command outlived the program";
     }
 }
+
+// What a command leaves running when it ends is ended with it, and the command's end does
+// not wait for it: a program that left a sleep of ten minutes behind is done at once.
+TEST_P(command_interpreter_test, nothing_a_command_leaves_running_outlives_it) {
+    const std::string sleep = "sleep 600." + std::to_string(::getpid());
+    const std::string line = "sh -c " + std::string(sleep).replace(5, 1, "${IFS}") + "&";
+    EXPECT_EQ(in_child([&] { return run(line).status; }, 60), 0) << "the command's end waited";
+    bool ended = false;
+    for (int tries = 0; tries < 100 && !ended; ++tries) {
+        ended = process_running(sleep) == 0;
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(ended) << sleep << " outlived its command";
+}
+
+// The drives a command sees are the drives of its moment, even where the sandbox was made
+// for others before.
+TEST_P(command_interpreter_test, a_command_sees_the_drives_mapped_when_it_runs) {
+    EXPECT_EQ(run("touch C:\\FIRST.TXT").status, 0);
+    const scratch_directory other;
+    ASSERT_TRUE(platform::testing::map_drives("C=" + other.path()));
+    EXPECT_EQ(run("touch C:\\SECOND.TXT").status, 0);
+    EXPECT_TRUE(drive_c.exists("FIRST.TXT"));
+    EXPECT_TRUE(other.exists("SECOND.TXT"));
+    EXPECT_FALSE(drive_c.exists("SECOND.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ways, command_interpreter_test,
+                         ::testing::Values(command_way::host_always,
+                                           command_way::interpreter_alone),
+                         [](const auto &instance) {
+                             return instance.param == command_way::host_always
+                                        ? "through_the_sandbox_host"
+                                        : "in_the_interpreters_own_sandbox";
+                         });
 
 // A program starting up: the interpreter shares the start of every program (the drive map
 // from the environment, COMSPEC), so it is started here as a user would start a program.

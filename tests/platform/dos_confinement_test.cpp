@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -402,9 +403,12 @@ INSTANTIATE_TEST_SUITE_P(opens, racing_link_test, ::testing::Bool(), [](const au
 
 // The programs that commands run change nothing beneath the drives, whatever they are told,
 // in the sandbox with namespaces and where the kernel refuses them (Landlock then keeps
-// the files alone): a shell, or Python for the calls no shell makes, handed a host path in
-// its environment, tries each way of changing the file system there.
-class confined_command_test : public command_fixture, public ::testing::WithParamInterface<bool> {};
+// the files alone), the sandbox the host keeps for the run or the interpreter's own: a
+// shell, or Python for the calls no shell makes, handed a host path in its environment,
+// tries each way of changing the file system there.
+class confined_command_test
+    : public command_fixture,
+      public ::testing::WithParamInterface<std::tuple<bool, platform::testing::command_way>> {};
 
 TEST_P(confined_command_test, changes_only_what_lies_beneath_the_drives) {
     if (!dos_commands_confined()) {
@@ -450,17 +454,19 @@ TEST_P(confined_command_test, changes_only_what_lies_beneath_the_drives) {
     ::setenv("PATH", "/usr/bin:/bin", 1); // the system's Python, not a user's shim
     // Where namespaces are refused, the table runs in a child under a filter that refuses
     // them, and tells of each row that went wrong.
+    const auto [with_namespaces, way] = GetParam();
     const int wrong = in_child(
         [&] {
-            if (!GetParam() && !refuse_call(SYS_unshare, EPERM)) {
+            if (!with_namespaces && !refuse_call(SYS_unshare, EPERM)) {
                 return 255;
             }
+            platform::testing::send_commands(way);
             int wrong_rows = 0;
             for (const auto &test : cases) {
                 ::setenv("T", test.target.c_str(), 1);
                 const outcome command = run(test.line);
                 const bool changed = snapshot(outside.path()) != with_empty;
-                const bool allowed = test.allowed && (GetParam() || !test.needs_namespaces);
+                const bool allowed = test.allowed && (with_namespaces || !test.needs_namespaces);
                 if ((command.status == 0) != allowed || changed) {
                     std::fprintf(stderr, "%s with T=%s: status %d%s\n%s", test.line,
                                  test.target.c_str(), command.status,
@@ -477,10 +483,20 @@ TEST_P(confined_command_test, changes_only_what_lies_beneath_the_drives) {
     EXPECT_TRUE(drive_c.exists("OLD.TXT.MOVED"));
 }
 
-INSTANTIATE_TEST_SUITE_P(sandboxes, confined_command_test, ::testing::Bool(),
-                         [](const auto &instance) {
-                             return instance.param ? "with_namespaces" : "where_they_are_refused";
-                         });
+// The sandbox each row runs in, as the test's name says it.
+std::string sandbox_name(const ::testing::TestParamInfo<confined_command_test::ParamType> &row) {
+    const bool with_namespaces = std::get<0>(row.param);
+    const bool through_host = std::get<1>(row.param) == platform::testing::command_way::host_always;
+    return std::string(with_namespaces ? "with_namespaces" : "where_they_are_refused") +
+           (through_host ? "_through_the_sandbox_host" : "_in_the_interpreters_own");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sandboxes, confined_command_test,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(platform::testing::command_way::host_always,
+                                         platform::testing::command_way::interpreter_alone)),
+    sandbox_name);
 
 // Where a system-call filter answers openat2 with EPERM, as container profiles do, the DOS
 // services walk instead: files are made, written, read, found and deleted as ever.

@@ -21,9 +21,12 @@
 // to 0xFF go as they are: 0x80 to 0x9F are code page 437 letters of DOS names (0x82 is
 // "e" with an acute accent); where the interpreter quotes a word back, they show as "?".
 //
-// The program runs in a sandbox the kernel keeps (see dos_sandbox.cpp): it sees only the
-// drives, the system's programs and libraries and the terminal, writes only on the drives
-// and ends, with everything it started, when it ends or the program that asked ends.
+// The program runs in a sandbox the kernel keeps: it sees only the drives, the system's
+// programs and libraries and the terminal, writes only on the drives and ends, with
+// everything it started, when it ends or the program that asked ends. Started by a program
+// on the library, the interpreter is inside that program's sandbox already (see
+// dos_command_host.cpp) and runs its program in place; started otherwise, it makes one
+// around its program (dos_sandbox.cpp).
 //
 // No line ever reaches a host shell: there are no pipes, redirections, command separators
 // or expansions, and characters such as ; | & $ ( ) ` > < go to the program as they are.
