@@ -42,34 +42,43 @@ std::optional<std::string> relative_to_root(int drive, const std::string &path) 
 }
 
 // The drives' roots, each opened once when the drives are mapped (again for a drive
-// mapped later), so that an open beneath one costs no open of the root itself.
+// mapped later), so that an open beneath one costs no open of the root itself. Shared with
+// the resolutions that name a file in the root by it: a root opened afresh meanwhile closes
+// the old descriptor only after them.
 struct root_descriptor {
     std::string root;
-    int fd = -1;
+    std::shared_ptr<const held_descriptor> fd;
 };
 std::array<root_descriptor, 26> root_descriptors;
 
 // A root opened afresh may be another directory: what was held beneath the old one goes.
 void hold_root(root_descriptor &held, const std::string &root) {
     forget_held_directories();
-    if (held.fd >= 0) {
-        ::close(held.fd);
-    }
     held.root = root;
-    held.fd = root.empty() ? -1 : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = root.empty() ? -1 : ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    held.fd = fd < 0 ? nullptr : std::make_shared<const held_descriptor>(fd);
 }
 
-int open_root(int drive) {
+} // namespace
+
+std::shared_ptr<const held_descriptor> root_descriptor_of(int drive) {
     if (drive < 0 || drive >= static_cast<int>(root_descriptors.size())) {
         errno = ENOENT;
-        return -1;
+        return nullptr;
     }
     root_descriptor &held = root_descriptors[static_cast<size_t>(drive)];
     const std::string root = drive_root(drive);
-    if (held.fd < 0 || held.root != root) {
+    if (!held.fd || held.root != root) {
         hold_root(held, root);
     }
     return held.fd;
+}
+
+namespace {
+
+int open_root(int drive) {
+    const std::shared_ptr<const held_descriptor> root = root_descriptor_of(drive);
+    return root ? root->fd : -1;
 }
 
 int openat2_beneath(int root, const std::string &relative, int flags, mode_t mode) {

@@ -515,9 +515,9 @@ indexed_directories &indexed() {
 }
 
 // The path resolved by the kernel beneath the drive's root, links refused, with its names
-// as they are spelt: the whole path when it exists so; else its directory, in which the
-// last name is looked up without regard to case. In a directory whose index is held the
-// index answers first. Nothing where only the walk can tell (a link on the way, a
+// as they are spelt: its directory opened beneath the root, the last name in it as it is
+// spelt, else without regard to case. In a directory whose index is held the index answers
+// first. Nothing where only the walk can tell (a link on the way or as the last name, a
 // directory spelt in another case, no openat2), which then decides.
 std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std::string &root,
                                             bool create_parents) {
@@ -526,29 +526,31 @@ std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std
         return std::nullopt;
     }
     const std::string parent = relative_path(components, components.size() - 1);
+    directory_beneath opened = open_directory_beneath(parsed.drive, parent);
+    if (!opened.descriptor) {
+        return std::nullopt;
+    }
+    const int directory = opened.descriptor->fd;
+    const std::string directory_path = parent == "." ? root : joined(root, parent);
+    const std::string &last = components.back();
     if (!indexed().holds(parsed.drive, parent)) {
-        const std::string whole = relative_path(components, components.size());
-        const int found = open_by_kernel(parsed.drive, whole, O_PATH);
-        if (found >= 0) {
-            ::close(found);
-            return host_path{0, joined(root, whole), true, false, parsed.drive, true, nullptr};
+        struct stat info {};
+        if (::fstatat(directory, last.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(info.st_mode)) {
+                return std::nullopt;
+            }
+            return host_path{0,    joined(directory_path, last), true,        false, parsed.drive,
+                             true, std::move(opened.descriptor), info.st_mode};
         }
         if (errno != ENOENT) {
             return std::nullopt;
         }
     }
-    const std::string directory_path = parent == "." ? root : joined(root, parent);
-    const std::string &last = components.back();
-    match_beneath found = first_name_beneath(parsed.drive, parent, directory_path, last);
-    if (!found.directory) {
-        return std::nullopt;
-    }
-    const name_match &match = found.match;
+    const name_match match = first_name_in(opened, directory_path, last);
     if (match.indexed) {
         indexed().add(parsed.drive, parent);
     }
-    if (!match.name.empty() && match.maybe_link &&
-        link_or_unknown(found.directory->fd, match.name)) {
+    if (!match.name.empty() && match.maybe_link && link_or_unknown(directory, match.name)) {
         return std::nullopt;
     }
     if (match.name.empty() && create_parents && !valid_new_name(last)) {
@@ -560,7 +562,7 @@ std::optional<host_path> resolved_by_kernel(const parsed_path &parsed, const std
                      false,
                      parsed.drive,
                      true,
-                     std::move(found.directory)};
+                     std::move(opened.descriptor)};
 }
 
 } // namespace

@@ -71,15 +71,19 @@ bool no_file(const struct stat &info) {
     return S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
 }
 
-int refusal_for(const struct stat &info) {
-    return S_ISDIR(info.st_mode) || read_only(info) ? DOS_ACCESS_DENIED : 0;
+int refusal_for(mode_t mode) {
+    return S_ISDIR(mode) || (mode & S_IWUSR) == 0 ? DOS_ACCESS_DENIED : 0;
 }
 
-// Why the existing `name` in the directory open on `directory` cannot be opened for
-// writing, or 0.
-int refusal_to_write(int directory, const char *name) {
+// Why the existing last name of a resolved file, in the directory open on `directory`,
+// cannot be opened for writing, or 0. What the resolution saw of a name that is no link
+// needs no second look.
+int refusal_to_write(const host_path &file, int directory, const char *name) {
+    if (file.mode != 0 && !S_ISLNK(file.mode)) {
+        return refusal_for(file.mode);
+    }
     struct stat info {};
-    return ::fstatat(directory, name, &info, 0) == 0 ? refusal_for(info) : 0;
+    return ::fstatat(directory, name, &info, 0) == 0 ? refusal_for(info.st_mode) : 0;
 }
 
 // The last component of a host path.
@@ -186,7 +190,7 @@ int delete_host(const host_path &file) {
         return fail_host(dos_call::remove, errno);
     }
     const std::string name(last_name(file.path));
-    if (const int refusal = refusal_to_write(directory.fd(), name.c_str())) {
+    if (const int refusal = refusal_to_write(file, directory.fd(), name.c_str())) {
         return fail(refusal);
     }
     return ::unlinkat(directory.fd(), name.c_str(), 0) == 0 ? 0

@@ -49,6 +49,8 @@ struct host_path {
     // resolved the path (O_PATH), so that the calls on the name need not open it again; null
     // when the resolution did not keep it.
     std::shared_ptr<const held_descriptor> directory;
+    mode_t mode = 0; // the last name's type and permissions as the resolution saw them, 0: not
+                     // looked at
 };
 
 // Resolves a DOS path ("C:\TC\X.H", "..\x", "\WIN.DAT") component by component without
@@ -77,6 +79,9 @@ int open_by_kernel(int drive, const std::string &relative, int flags);
 // Opens the roots of the drives (by drive number, empty for none) once, as descriptors the
 // opens beneath them start at; a drive mapped later has its root opened when first used.
 void hold_drive_roots(const std::array<std::string, 26> &roots);
+// The descriptor of the drive's root (O_PATH) that the opens beneath it start at; null, with
+// errno, when it cannot be opened.
+std::shared_ptr<const held_descriptor> root_descriptor_of(int drive);
 // Opens a resolved file beneath its drive's root: when its last name is a link that stays
 // on the drive, the file the link names, by its real path.
 int open_resolved(const host_path &file, int flags, mode_t mode = 0);

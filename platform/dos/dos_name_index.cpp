@@ -123,11 +123,6 @@ template <typename take_fn> void read_names(DIR *listing, take_fn take) {
     ::closedir(listing);
 }
 
-struct directory_id {
-    dev_t device;
-    ino_t inode;
-    bool operator==(const directory_id &) const = default;
-};
 struct directory_id_hash {
     size_t operator()(const directory_id &id) const {
         return std::hash<uint64_t>{}(static_cast<uint64_t>(id.inode) * 31 +
@@ -157,11 +152,6 @@ struct held_directory {
     uint64_t last_used;
 };
 
-struct opened_directory {
-    std::shared_ptr<const held_descriptor> descriptor;
-    directory_id id;
-};
-
 std::optional<directory_id> id_of(int descriptor) {
     struct stat info {};
     if (::fstat(descriptor, &info) != 0) {
@@ -185,24 +175,35 @@ class name_indexes {
                         [&] { return ::open(directory.c_str(), read_flags); });
     }
 
-    match_beneath first_match_beneath(int drive, const std::string &relative,
-                                      const std::string &directory, std::string_view name) {
+    directory_beneath open_beneath_root(int drive, const std::string &relative) {
+        if (relative == ".") {
+            return {root_descriptor_of(drive), std::nullopt, false};
+        }
         if (!notifications()) {
             const int opened = open_by_kernel(drive, relative, O_PATH | O_DIRECTORY);
-            if (opened < 0) {
-                return {};
-            }
-            return {std::make_shared<const held_descriptor>(opened),
-                    first_match_by_reading(directory, name)};
+            return {opened < 0 ? nullptr : std::make_shared<const held_descriptor>(opened),
+                    std::nullopt, false};
         }
         take_changes();
-        const std::optional<opened_directory> opened = directory_beneath(drive, relative);
-        if (!opened) {
-            return {};
+        directory_beneath opened = directory_held(drive, relative);
+        opened.changes_taken = true;
+        return opened;
+    }
+
+    name_match first_match_in(const directory_beneath &opened, const std::string &directory,
+                              std::string_view name) {
+        if (!notifications()) {
+            return first_match_by_reading(directory, name);
         }
-        const int held = opened->descriptor->fd;
-        return {opened->descriptor, match_in(opened->id, directory, name,
-                                             [&] { return ::openat(held, ".", read_flags); })};
+        if (!opened.changes_taken) {
+            take_changes();
+        }
+        const int held = opened.descriptor->fd;
+        const std::optional<directory_id> id = opened.id ? opened.id : id_of(held);
+        if (!id) {
+            return first_match_by_reading(directory, name);
+        }
+        return match_in(*id, directory, name, [&] { return ::openat(held, ".", read_flags); });
     }
 
     void forget_held() {
@@ -350,13 +351,13 @@ class name_indexes {
 
     // The directory `relative` beneath the drive's root: the one held, else opened now,
     // and held when its way could be watched.
-    std::optional<opened_directory> directory_beneath(int drive, const std::string &relative) {
+    directory_beneath directory_held(int drive, const std::string &relative) {
         const auto held = std::find_if(held_.begin(), held_.end(), [&](const held_directory &h) {
             return h.drive == drive && h.relative == relative;
         });
         if (held != held_.end()) {
             held->last_used = ++uses_;
-            return opened_directory{held->descriptor, held->id};
+            return {held->descriptor, held->id};
         }
         std::vector<way_step> way;
         const bool watched = watch_the_way(drive, relative, way);
@@ -372,7 +373,7 @@ class name_indexes {
             if (opened >= 0) {
                 ::close(opened);
             }
-            return std::nullopt;
+            return {};
         }
         auto descriptor = std::make_shared<const held_descriptor>(opened);
         if (watched) {
@@ -386,7 +387,7 @@ class name_indexes {
             }
             held_.push_back({drive, relative, descriptor, *id, std::move(way), ++uses_});
         }
-        return opened_directory{std::move(descriptor), *id};
+        return {std::move(descriptor), id};
     }
 
     // Watches each directory on the way from the drive's root to `relative` ("A/B": the
@@ -526,9 +527,13 @@ name_match first_name_without_case(const std::string &directory, std::string_vie
     return indexes().first_match(directory, name);
 }
 
-match_beneath first_name_beneath(int drive, const std::string &relative,
-                                 const std::string &directory, std::string_view name) {
-    return indexes().first_match_beneath(drive, relative, directory, name);
+directory_beneath open_directory_beneath(int drive, const std::string &relative) {
+    return indexes().open_beneath_root(drive, relative);
+}
+
+name_match first_name_in(const directory_beneath &opened, const std::string &directory,
+                         std::string_view name) {
+    return indexes().first_match_in(opened, directory, name);
 }
 
 void forget_held_directories() {

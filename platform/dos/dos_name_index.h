@@ -12,7 +12,10 @@
 
 #include "platform/dos/dos_host.h"
 
+#include <sys/types.h>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,20 +34,30 @@ struct name_match {
 // is none or the directory cannot be read.
 name_match first_name_without_case(const std::string &directory, std::string_view name);
 
-// A directory opened beneath its drive's root, and the name found in it.
-struct match_beneath {
-    std::shared_ptr<const held_descriptor> directory; // null (errno set) when it did not open
-    name_match match;
+struct directory_id {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const directory_id &) const = default;
 };
 
-// Opens `relative` (below the drive's root, "." for the root) as `open_by_kernel` opens a
-// directory (O_PATH), and looks `name` up in it as above; `directory` is its host path.
-// The descriptor is held for the next lookups in the same directory for as long as the
-// kernel's notifications tell that no directory on the way from the root to it lost,
-// gained or swapped the name that leads on: a path that leads elsewhere now, however it
-// was changed, never reaches the directory held.
-match_beneath first_name_beneath(int drive, const std::string &relative,
-                                 const std::string &directory, std::string_view name);
+// A directory opened beneath its drive's root (O_PATH).
+struct directory_beneath {
+    std::shared_ptr<const held_descriptor> descriptor; // null (errno set) when it did not open
+    std::optional<directory_id> id;                    // when known
+    bool changes_taken = false; // the indexes took the kernel's notifications on the way
+};
+
+// Opens `relative` (below the drive's root, "." for the root, which is the root's own
+// descriptor) as `open_by_kernel` opens a directory. The descriptor is held for the next
+// calls in the same directory for as long as the kernel's notifications tell that no
+// directory on the way from the root to it lost, gained or swapped the name that leads on:
+// a path that leads elsewhere now, however it was changed, never reaches the directory held.
+directory_beneath open_directory_beneath(int drive, const std::string &relative);
+
+// As `first_name_without_case`, in a directory `open_directory_beneath` just gave, whose
+// host path is `directory`.
+name_match first_name_in(const directory_beneath &opened, const std::string &directory,
+                         std::string_view name);
 
 // Lets go of the directories held, as when the drives' roots are opened afresh.
 void forget_held_directories();

@@ -224,16 +224,20 @@ TEST_F(dos_files_test, low_level_files_open_read_and_tell_their_length) {
 TEST_F(dos_files_test, deletes_inside_a_directory_only) {
     // Directories spelt as on the host and files in another case, as a product's files are.
     for (const char *file : {"PROD/one.txt", "PROD/SUB/two.txt", "PRODX/three.txt",
-                             "OTHER/four.txt", "PROD/locked.txt", "prodxy"}) {
+                             "OTHER/four.txt", "PROD/locked.txt", "PROD/KEPT.TXT", "prodxy"}) {
         drive_c.write(file, "x");
     }
     drive_c.make_read_only("PROD/locked.txt");
+    drive_c.make_read_only("PROD/KEPT.TXT");
     const struct {
         const char *path;
         const char *directory;
         int error;
         const char *host; // the file, which is gone when error is 0 and kept otherwise
     } cases[] = {
+        // Spelt as on the host, first (the kernel finds them before any index does).
+        {"C:\\PROD\\KEPT.TXT", "C:\\PROD", DOS_ACCESS_DENIED, "PROD/KEPT.TXT"},
+        {"C:\\PROD\\SUB", "C:\\PROD", DOS_ACCESS_DENIED, "PROD/SUB"},
         {"C:\\PROD\\ONE.TXT", "C:\\PROD", 0, "PROD/one.txt"},
         {"C:\\PROD\\SUB\\TWO.TXT", "C:\\PROD", 0, "PROD/SUB/two.txt"},
         {"C:\\PRODX\\THREE.TXT", "C:\\PROD", DOS_FILE_NOT_FOUND, "PRODX/three.txt"},
