@@ -9,9 +9,9 @@ C:\\TC, Y, Y, a key), so its time is the program's own plus the polling of the s
 Since that polling is most of it, the run is also timed without it: the installer on a
 pseudo-terminal of the benchmark's own, from the key that starts the unpacking to its
 closing screen, against the same commands run bare (per archive the archive check's listing,
-`unzip -Z`, then cls and unzip), through the command interpreter as the installer runs them
-and, apart, started directly. The
-bytes are everything the pane received, less what unzip and cls print themselves (measured by
+`unzip -Z`, then cls and unzip), through the command interpreter started on its own (each
+command then makes a sandbox of its own; the installer's go to its sandbox host) and, apart,
+started directly. The bytes are everything the pane received, less what unzip and cls print themselves (measured by
 running them into a pipe), which leaves what the terminal front end wrote. The installer's
 standard error (its closing lines, unzip's complaints) goes to /dev/null, not to the pane.
 """

@@ -12,8 +12,9 @@ doing the same work in the same round:
 The times from the last Y include the polling of the screen (every 20 ms). Without it, the
 installation is also timed on a pseudo-terminal of the benchmark's own, from the key that
 starts the unpacking to its closing screen, against the same commands run bare (per archive
-the archive check's listing, cls and unzip), through the command interpreter as the
-installer runs them and, apart, started directly. Each figure is the median of the rounds.
+the archive check's listing, cls and unzip), through the command interpreter started on its
+own (each command making a sandbox of its own; the installer's go to its sandbox host) and,
+apart, started directly. Each figure is the median of the rounds.
 """
 
 import os

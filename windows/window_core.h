@@ -77,8 +77,8 @@ extern int16_t last_error;
  * it made.
  *
  * The swap files lie in the root of `drive` when that is another drive from A to G, else
- * (a null `drive` too) in the current directory, whatever its length; one too long for the 255-byte paths is
- * refused with "Current directory too long in init_window".
+ * (a null `drive` too) in the current directory, whatever its length; one too long for the 255-byte
+ * paths is refused with "Current directory too long in init_window".
  *
  * Each swap file is locked (an advisory lock of the whole file) from its creation until
  * `end_window` or the end of the program, so that a crashed program leaves no stale lock.

@@ -15,8 +15,8 @@
 // A printer that takes no byte for `printer_time_out` is stuck: it answers busy without
 // waiting, so that the BIOS caller's polls run out (the printer's time-out), until it has
 // room again. A CUPS printer whose server gives no answer for as long stays busy for as
-// long again (an open job until it ends), and is then asked afresh. Why a printer failed, in the host's terms, goes to standard error
-// at the program's end (device_faults.h).
+// long again (an open job until it ends), and is then asked afresh. Why a printer failed, in the
+// host's terms, goes to standard error at the program's end (device_faults.h).
 //
 // Without the setting printer 1 is the CUPS server's default destination, and the others are
 // unmapped.

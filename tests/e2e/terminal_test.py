@@ -150,6 +150,25 @@ class key_echo_test(unittest.TestCase):
         self.assertNotEqual(session.stty_now(), before)
         self.assertEqual(self.press(session, "F2", 1), ("3C00", "00"))
 
+    def test_a_command_stopped_and_continued_reads_the_terminal_either_way(self):
+        """The first command runs in the sandbox its interpreter makes (the program's
+        sandbox host is started beside it), the second through the host: Ctrl-Z stops each
+        with the program, and after fg each reads what is typed."""
+        reads = "sh -c echo${IFS}asking;read${IFS}x;echo${IFS}$x>>ANSWERS.TXT"
+        session = self.start(f'exec "$0" \'{reads}\'', job_control="bash")
+        for count, answer in ((1, "one"), (2, "two")):
+            with self.subTest(command=count):
+                session.send_keys("c")
+                session.wait_for("asking")
+                session.send_keys("C-z")
+                session.wait_until(lambda: session.state() == "T", "the stop")
+                session.fg()
+                session.wait_until(lambda: session.state() != "T", "fg")
+                session.send_keys(answer, "Enter")
+                session.wait_for(f"Key {count}: 2E63")
+        with open(os.path.join(self.directory, "ANSWERS.TXT")) as answers:
+            self.assertEqual(answers.read(), "one\ntwo\n")
+
     def test_a_small_terminal_is_asked_to_grow_and_a_resize_repaints(self):
         session = self.start()
         session.resize(60, 20)
