@@ -63,7 +63,9 @@ struct wire_notice {
 };
 
 void notify(int channel, char kind, int value) {
-    const wire_notice notice{kind, value};
+    wire_notice notice{}; // its padding zeroed too: every byte sent is set
+    notice.kind = kind;
+    notice.value = value;
     [[maybe_unused]] const ssize_t sent = ::send(channel, &notice, sizeof notice, MSG_NOSIGNAL);
 }
 
