@@ -99,6 +99,23 @@ TEST_F(dos_paths_test, each_drive_has_its_own_root_and_the_map_reaches_the_envir
     EXPECT_EQ(on_c(resolve("C:\\upper.txt")), "upper.TXT");
 }
 
+// A letter mapped to another directory resolves in that one at once, however alike the
+// two trees are: nothing opened beneath the old root answers for the new.
+TEST_F(dos_paths_test, a_letter_mapped_afresh_resolves_beneath_its_new_root) {
+    const scratch_directory other;
+    other.write("Docs/ReadMe.txt", "other");
+    other.write("Docs/Sub/deep.txt", "other");
+    ASSERT_TRUE(resolve("C:\\DOCS\\README.TXT").exists);
+    ASSERT_TRUE(resolve("C:\\Docs\\Sub\\deep.txt").exists);
+    ASSERT_TRUE(platform::testing::map_drives("C=" + other.path()));
+    EXPECT_EQ(dos_delete("C:\\DOCS\\README.TXT"), 0);
+    EXPECT_EQ(dos_delete("C:\\Docs\\Sub\\deep.txt"), 0);
+    EXPECT_FALSE(other.exists("Docs/ReadMe.txt"));
+    EXPECT_FALSE(other.exists("Docs/Sub/deep.txt"));
+    EXPECT_TRUE(drive_c.exists("Docs/ReadMe.txt")) << "the old root is left alone";
+    EXPECT_TRUE(drive_c.exists("Docs/Sub/deep.txt"));
+}
+
 TEST_F(dos_paths_test, reports_the_current_drive_and_directory) {
     char directory[80];
     EXPECT_EQ(dos_current_drive(), 3);
