@@ -391,18 +391,21 @@ class name_indexes {
     }
 
     // Watches each directory on the way from the drive's root to `relative` ("A/B": the
-    // root for "A", then A for "B"), each opened beneath the root once the ones above it
-    // are watched; false when one cannot be opened or watched.
+    // root for "A", then A for "B"): the root by the descriptor the opens start at, each
+    // directory below it opened beneath it once the ones above it are watched; false when
+    // one cannot be opened or watched.
     bool watch_the_way(int drive, const std::string &relative, std::vector<way_step> &way) {
-        if (relative == ".") {
-            return true;
+        const std::shared_ptr<const held_descriptor> root = root_descriptor_of(drive);
+        if (!root) {
+            return false;
         }
-        std::string above = ".";
         for (size_t start = 0;;) {
             const size_t slash = relative.find('/', start);
-            const int opened = open_by_kernel(drive, above, O_PATH | O_DIRECTORY);
+            const int opened = start == 0 ? root->fd
+                                          : open_by_kernel(drive, relative.substr(0, start - 1),
+                                                           O_PATH | O_DIRECTORY);
             const int watch = opened >= 0 ? watch_opened(opened) : -1;
-            if (opened >= 0) {
+            if (opened >= 0 && start > 0) {
                 ::close(opened);
             }
             if (watch < 0) {
@@ -412,7 +415,6 @@ class name_indexes {
             if (slash == std::string::npos) {
                 return true;
             }
-            above = relative.substr(0, slash);
             start = slash + 1;
         }
     }
