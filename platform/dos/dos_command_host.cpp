@@ -357,6 +357,26 @@ std::vector<std::string> runnable_programs() {
     return programs;
 }
 
+void retire_host() {
+    if (host.channel < 0) {
+        return;
+    }
+    ::close(host.channel); // the host ends when it reads the end of its channel
+    host.channel = -1;
+    while (::waitpid(host.process, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    host.process = 0;
+    host.ready = false;
+}
+
+// At the program's end the host is ended and waited for, so that no process of the
+// program's is left for init to reap (a minimal init need not expect one).
+void end_host_at_exit() {
+    if (host.owner == ::getpid()) {
+        retire_host();
+    }
+}
+
 void start_host(const std::string &settings) {
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -376,22 +396,11 @@ void start_host(const std::string &settings) {
         ::close(pair[0]);
         return;
     }
+    [[maybe_unused]] static const bool ended_at_exit = std::atexit(end_host_at_exit) == 0;
     host.owner = program;
     host.process = child;
     host.channel = pair[0];
     host.settings = settings;
-    host.ready = false;
-}
-
-void retire_host() {
-    if (host.channel < 0) {
-        return;
-    }
-    ::close(host.channel); // the host ends when it reads the end of its channel
-    host.channel = -1;
-    while (::waitpid(host.process, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    host.process = 0;
     host.ready = false;
 }
 
