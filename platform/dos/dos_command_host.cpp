@@ -19,8 +19,9 @@
 // namespace, whose first process it is, everything else; where there are no namespaces,
 // what came to it as the subreaper.
 //
-// The host ends when the program closes its end of the channel or ends (the parent-death
-// signal covers a SIGKILL), and everything in its namespace ends with it. One made for
+// The host ends when the program closes its end of the channel, as the program ends and
+// then waits for it, or when the program ends otherwise (the parent-death signal covers a
+// SIGKILL); everything in its namespace ends with it. One made for
 // other drives, another COMSPEC or PATH is replaced; until a host is ready, and where none
 // can be made, the program starts the interpreter itself.
 #include "platform/dos/dos_command_host.h"
