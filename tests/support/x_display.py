@@ -39,8 +39,9 @@ class XDisplay:
         return subprocess.run(list(command), env=self.env(), capture_output=True, text=True,
                               timeout=30, check=False).stdout
 
-    def window_of(self, pid, timeout=10):
-        """The id of the window that process `pid` shows."""
+    def window_of(self, pid, timeout=30):
+        """The id of the window that process `pid` shows (a build with the sanitizers under a
+        loaded machine may take many seconds to show it)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             ids = self.tool("xdotool", "search", "--onlyvisible", "--pid", str(pid)).split()
