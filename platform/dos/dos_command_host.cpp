@@ -70,6 +70,26 @@ void notify(int channel, char kind, int value) {
     [[maybe_unused]] const ssize_t sent = ::send(channel, &notice, sizeof notice, MSG_NOSIGNAL);
 }
 
+// A message of the one buffer `data`, with `control_length` bytes of control data at
+// `control` (room for what comes, or what goes).
+msghdr message_of(iovec &data, char *control, size_t control_length) {
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = control_length;
+    return message;
+}
+
+// The next message on `channel`, a signal's interruption gone through: its size, 0 at the
+// end, -1 on a failure.
+ssize_t receive_message(int channel, msghdr &message, int flags) {
+    ssize_t got = 0;
+    while ((got = ::recvmsg(channel, &message, flags)) < 0 && errno == EINTR) {
+    }
+    return got;
+}
+
 // --- The host's side ---
 
 // The host's sandbox: with namespaces, the host made it around itself; without, it puts
@@ -96,14 +116,8 @@ void close_all(const std::vector<int> &descriptors) {
 bool receive(int channel, request &received, std::vector<char> &buffer) {
     iovec data{buffer.data(), buffer.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(most_descriptors * sizeof(int))];
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got = 0;
-    while ((got = ::recvmsg(channel, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
-    }
+    msghdr message = message_of(data, control, sizeof control);
+    const ssize_t got = receive_message(channel, message, MSG_CMSG_CLOEXEC);
     if (got <= 0) {
         return false;
     }
@@ -467,11 +481,7 @@ bool send_to_command_host(const hosted_command &command) {
     }
     iovec data{message.data(), message.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(most_descriptors * sizeof(int))] = {};
-    msghdr sent{};
-    sent.msg_iov = &data;
-    sent.msg_iovlen = 1;
-    sent.msg_control = control;
-    sent.msg_controllen = CMSG_SPACE(descriptors.size() * sizeof(int));
+    msghdr sent = message_of(data, control, CMSG_SPACE(descriptors.size() * sizeof(int)));
     cmsghdr *part = CMSG_FIRSTHDR(&sent);
     part->cmsg_level = SOL_SOCKET;
     part->cmsg_type = SCM_RIGHTS;
@@ -491,16 +501,8 @@ command_notice next_command_notice() {
     wire_notice notice{};
     iovec data{&notice, sizeof notice};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t got = 0;
-    while (host.channel >= 0 && (got = ::recvmsg(host.channel, &message, 0)) < 0 &&
-           errno == EINTR) {
-    }
-    if (host.channel < 0 || got != sizeof notice) {
+    msghdr message = message_of(data, control, sizeof control);
+    if (host.channel < 0 || receive_message(host.channel, message, 0) != sizeof notice) {
         retire_host();
         return {command_notice::lost, 0};
     }
