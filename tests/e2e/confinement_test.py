@@ -75,10 +75,8 @@ def tree_picture(root, metadata=True):
     return picture
 
 
-def processes_named(name, argument=None):
-    """The live processes whose first argument is `name` (and whose second `argument`,
-    when given), by number, with their states."""
-    found = {}
+def live_processes():
+    """Every live process as (number, argv, state), zombies left out."""
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
             with open(f"/proc/{pid}/cmdline", "rb") as f:
@@ -87,9 +85,15 @@ def processes_named(name, argument=None):
                 state = f.read().rsplit(")", 1)[1].split()[0]
         except OSError:
             continue
-        if argv[0] == name and state != "Z" and (argument is None or argv[1:2] == [argument]):
-            found[int(pid)] = state
-    return found
+        if state != "Z":
+            yield int(pid), argv, state
+
+
+def processes_named(name, argument=None):
+    """The live processes whose first argument is `name` (and whose second `argument`,
+    when given), by number, with their states."""
+    return {pid: state for pid, argv, state in live_processes()
+            if argv[0] == name and (argument is None or argv[1:2] == [argument])}
 
 
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -104,19 +108,9 @@ def exchange(a, b):
 def running_unzips(marker, unpacking=False):
     """The unzip processes whose arguments name `marker` (and that unpack, not list, when
     `unpacking`), zombies left out."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as f:
-                argv = f.read().decode(errors="replace").split("\0")
-            with open(f"/proc/{pid}/stat") as f:
-                state = f.read().rsplit(")", 1)[1].split()[0]
-        except OSError:
-            continue
-        if os.path.basename(argv[0]) == "unzip" and any(marker in a for a in argv) \
-                and state != "Z" and (not unpacking or "-o" in argv):
-            found.append(int(pid))
-    return found
+    return [pid for pid, argv, _ in live_processes()
+            if os.path.basename(argv[0]) == "unzip" and any(marker in a for a in argv)
+            and (not unpacking or "-o" in argv)]
 
 
 @unittest.skipUnless(os.access(INSTALLER, os.X_OK), f"{INSTALLER} is not built")
