@@ -15,7 +15,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -26,12 +25,27 @@
 
 namespace {
 
+// A file of process `pid` in /proc; empty for a process that is gone, which may happen
+// between any two reads (a stream would throw then).
+std::string process_file(const std::string &pid, const char *name) {
+    const int file = ::open(("/proc/" + pid + "/" + name).c_str(), O_RDONLY);
+    std::string text;
+    char chunk[256];
+    for (ssize_t got; file >= 0 && (got = ::read(file, chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<size_t>(got));
+    }
+    if (file >= 0) {
+        ::close(file);
+    }
+    return text;
+}
+
 // Whether a process has ended: gone, or a zombie nobody has reaped yet.
 bool has_ended(pid_t process) {
     for (int tries = 0; tries < 200; ++tries) {
-        std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-        std::string pid, name, state;
-        if (!(stat >> pid >> name >> state) || state == "Z") {
+        const std::string stat = process_file(std::to_string(process), "stat");
+        const size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos || stat.compare(name_end, 4, ") Z ") == 0) {
             return true;
         }
         ::usleep(10000);
@@ -44,8 +58,7 @@ pid_t process_running(const std::string &argv) {
     DIR *processes = ::opendir("/proc");
     pid_t found = 0;
     for (dirent *entry; processes && found == 0 && (entry = ::readdir(processes));) {
-        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
-        std::string line((std::istreambuf_iterator<char>(file)), {});
+        std::string line = process_file(entry->d_name, "cmdline");
         std::replace(line.begin(), line.end(), '\0', ' ');
         if (line == argv + " ") {
             found = std::atoi(entry->d_name);
